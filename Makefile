@@ -1,0 +1,35 @@
+# The two commands people use: `make run` and `make test`. Both install what is missing first.
+PRESET ?= $(if $(CI),ci,default)
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build bench setup fuzz clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	./build/quorlith $(ARGS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+bench: setup
+	@scripts/setup --bench
+	@cmake --preset bench >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/quorlith_bench
+
+# Longer fuzzing runs of the font reader and the option parser (SECONDS each).
+SECONDS ?= 300
+fuzz: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target fuzz_fon fuzz_setfont
+	./build-asan/tests/fuzz/fuzz_fon -max_total_time=$(SECONDS) build-asan/fonts
+	./build-asan/tests/fuzz/fuzz_setfont -max_total_time=$(SECONDS)
+
+clean:
+	rm -rf build build-asan build-bench

@@ -1,0 +1,59 @@
+// The program's global drawing state, its fixed image buffers and the state of the main loop.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/graphics/graphics.h"
+
+namespace app {
+
+// The global drawing state, with the values it has when the program starts.
+struct Core {
+  int16_t XSCREEN = 263;  // half-width of the limits put on a drawing press
+  int16_t YSCREEN = 193;  // half-height of those limits
+  int16_t MX = 369;       // the focus point, physical pixels: the drawing area's logical origin
+  int16_t MY = 242;
+  int16_t size = 5;       // size number of the user's font
+  int16_t font1 = 3;      // font number of the user's font
+  int8_t ipick = 1;       // selected mask of fillmask_table
+  uint8_t fill_on = 0;    // filled figures and flood fill use the selected mask
+  std::array<uint8_t, 5 * 8> fillmask_table{};  // five 8x8 fill patterns, all zero until made
+  int16_t bshape = 1;     // brush shape
+  int16_t bsize = 10;     // brush size
+  uint8_t clearscreen = 0;  // clear mode: a drawing press clears the drawing area
+  uint8_t soundon = 0;    // a drawing press plays a short note
+  uint8_t mirror_on = 1;  // eight-fold symmetry for lines and the brush
+  uint8_t scroll_flag = 1;  // the title animation also recolours palette index 1
+  int16_t oldcolor = 1;
+  int16_t border = 15;    // flood fill's boundary colour and the drawing area's frame colour
+  int16_t mtype = 1;      // remap rule of tool 100
+  uint16_t saved_linestyle = 0xFFFF;  // the library's line style at start-up: solid
+  int16_t draw_color = 0;  // the last drawing colour picked in the colour bar
+  std::array<uint8_t, 16> color_used{};  // palette indices drawing presses have drawn with
+  platform::videoconfig video_config{};
+  platform::_fontinfo font_info{};
+};
+inline Core core;
+
+// Fixed image buffers that live for the whole run.
+struct Buffers {
+  alignas(64) std::array<std::byte, 1200> shapebox_buffer{};
+  alignas(64) std::array<std::byte, 3000> char_buffer{};
+  alignas(64) std::array<std::byte, 3000> title_buffer{};
+  alignas(64) std::array<std::byte, 50000> screen_buffer{};
+};
+inline Buffers buffers;
+
+// State of main kept across the passes of the main loop.
+struct Loop {
+  int16_t type = 1;     // the current tool code
+  int16_t oldtype = 1;  // the tool to return to when the quit prompt is declined
+  int16_t lb = 0, rb = 0, h = 0, v = 0;
+  int16_t oldh = 0, oldv = 0;
+  uint8_t esc_flag = 0;
+};
+inline Loop loop;
+
+}  // namespace app

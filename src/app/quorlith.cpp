@@ -1,0 +1,1 @@
+// The program: start-up, main loop and shut-down (being written).

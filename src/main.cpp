@@ -1,0 +1,2 @@
+// Placeholder launcher; replaced by the real one.
+int main() { return 0; }

@@ -1,0 +1,36 @@
+// Registered fonts: the faces read from .FON/.FNT files and the current font's settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+
+namespace platform {
+
+struct FontGlyph {
+  int16_t width = 0;               // advance in pixels (raster) or font units (vector)
+  std::vector<uint8_t> bitmap;     // raster: rows of ((width + 7) / 8) bytes, MSB first
+  std::vector<int8_t> strokes;     // vector: the glyph's stroke commands
+};
+
+struct FontFace {
+  bool vector = false;
+  std::string facename;
+  std::string filename;
+  int16_t pixheight = 0, pixwidth = 0, avgwidth = 0, maxwidth = 0, ascent = 0;
+  int16_t points = 0, weight = 400;
+  bool italic = false;
+  uint8_t first_char = 0, last_char = 0, default_char = 0;
+  std::vector<FontGlyph> glyphs;   // first_char .. last_char
+};
+
+struct FontRegistry {
+  std::vector<FontFace> faces;
+  int current = -1;                // index into faces, -1 when no font is set
+  int16_t scaled_height = 0, scaled_width = 0;  // a vector font's requested cell
+  xycoord text_vector{1, 0};
+};
+
+}  // namespace platform

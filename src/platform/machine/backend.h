@@ -1,0 +1,39 @@
+// The host side of the emulated PC: what a backend (desktop window or headless run) provides.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct Machine;
+
+// Thrown by a backend to end the program: the window was closed. The program's main catches it
+// and shuts down the way a confirmed quit does.
+struct WindowClosed {};
+
+// Thrown by the headless backend when the script is exhausted: the machine is switched off.
+// Only the launcher catches it.
+struct PowerOff {};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The program asked for the graphics mode: open the display. False when none can be opened.
+  virtual bool open_display(Machine& m) = 0;
+  // The program went back to the text console: close the display.
+  virtual void close_display(Machine& m) = 0;
+  // Emulated time has moved on (called at least every k_sync_interval_ns of emulated time):
+  // deliver input that is due, present the screen if a frame is due, pace against real time.
+  virtual void sync(Machine& m) = 0;
+  // The program blocks on a key read and none is waiting: wait for input (the desktop waits for
+  // host events; the headless run jumps to its next scripted event or switches off).
+  virtual void wait_for_input(Machine& m) = 0;
+  // The speaker changed what it sounds (frequency in Hz, 0 for silence), at m's current time.
+  virtual void speaker_changed(Machine& m, double frequency_hz) { (void)m; (void)frequency_hz; }
+};
+
+// How often, in emulated time, the machine calls Backend::sync while the program runs.
+inline constexpr uint64_t k_sync_interval_ns = 1000000;  // 1 ms
+
+}  // namespace platform

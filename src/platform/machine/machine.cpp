@@ -1,0 +1,45 @@
+// The emulated PC's clock, its binding as the current machine, and the pacing hook to the backend.
+#include "platform/machine/machine.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+Machine* g_current = nullptr;
+
+void write_stdout(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+}  // namespace
+
+Machine::Machine() : text_out(write_stdout) {}
+
+void Machine::spend(Cost kind, uint64_t units) {
+  double ns = static_cast<double>(k_costs.of(kind)) * static_cast<double>(units) / clock.cost_scale;
+  advance_to(clock.now_ns + static_cast<uint64_t>(ns));
+}
+
+void Machine::advance_to(uint64_t t_ns) {
+  if (t_ns > clock.now_ns) clock.now_ns = t_ns;
+  if (backend != nullptr && clock.now_ns >= next_sync_ns) {
+    next_sync_ns = clock.now_ns + k_sync_interval_ns;
+    backend->sync(*this);
+  }
+}
+
+void Machine::speaker_changed() {
+  double f = speaker.frequency();
+  if (!speaker.changes.empty() && speaker.changes.back().frequency_hz == f) return;
+  if (speaker.changes.empty() && f == 0.0) return;
+  speaker.changes.push_back({clock.now_ns, f});
+  if (backend != nullptr) backend->speaker_changed(*this, f);
+}
+
+Machine& machine() { return *g_current; }
+
+MachineBinding::MachineBinding(Machine& m) : previous_(g_current) { g_current = &m; }
+MachineBinding::~MachineBinding() { g_current = previous_; }
+
+}  // namespace platform

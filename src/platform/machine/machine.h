@@ -1,0 +1,73 @@
+// The emulated PC: one object holding every device, the graphics library's state and the clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/font_registry.h"
+#include "platform/graphics/state.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/costs.h"
+#include "platform/machine/mouse.h"
+#include "platform/machine/speaker.h"
+
+namespace platform {
+
+// The C library's pseudo-random generator, our own so that runs repeat on every platform.
+struct RandomState {
+  uint32_t seed = 1;
+};
+
+// One key of the program's state as a JSON value, for the state file of a scripted run.
+using StateEntry = std::pair<std::string, std::string>;
+
+struct Machine {
+  Clock clock;
+  GraphicsState graphics;
+  FontRegistry fonts;
+  MouseDriver mouse;
+  Console console;
+  Speaker speaker;
+  RandomState random;
+
+  Backend* backend = nullptr;
+  uint64_t next_sync_ns = 0;
+  // Where text goes in text mode (standard output unless a test captures it).
+  std::function<void(std::string_view)> text_out;
+  // The bundled font directory (--fonts DIR), like an environment setting of the PC.
+  std::string font_directory;
+  // The program's own globals, reported by the program for the state file.
+  std::function<std::vector<StateEntry>()> program_state;
+
+  Machine();
+
+  // Advance emulated time by the cost of `units` operations of one kind; lets the backend run
+  // when a sync interval has passed.
+  void spend(Cost kind, uint64_t units = 1);
+  // Advance emulated time to t (never backwards), syncing the backend on the way.
+  void advance_to(uint64_t t_ns);
+  // Tell the backend about a change of the speaker's sound.
+  void speaker_changed();
+};
+
+// The machine the program is running on. Bound by MachineBinding; one at a time.
+Machine& machine();
+
+class MachineBinding {
+ public:
+  explicit MachineBinding(Machine& m);
+  ~MachineBinding();
+  MachineBinding(const MachineBinding&) = delete;
+  MachineBinding& operator=(const MachineBinding&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace platform

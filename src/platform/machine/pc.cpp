@@ -1,0 +1,69 @@
+// The program's view of the PC: software interrupts, ports, console and C library services.
+#include "platform/machine/pc.h"
+
+#include <stdexcept>
+
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+void int86(int number, const Registers& in, Registers& out) {
+  Machine& m = machine();
+  m.spend(Cost::interrupt);
+  out = in;
+  if (number == 0x33) m.mouse.interrupt(out);
+}
+
+uint8_t inp(uint16_t port) {
+  Machine& m = machine();
+  m.spend(Cost::port);
+  return m.speaker.read(port);
+}
+
+void outp(uint16_t port, uint8_t value) {
+  Machine& m = machine();
+  m.spend(Cost::port);
+  m.speaker.write(port, value);
+  m.speaker_changed();
+}
+
+int kbhit() {
+  Machine& m = machine();
+  m.spend(Cost::key_test);
+  return m.console.bytes.empty() ? 0 : 1;
+}
+
+int getch() {
+  Machine& m = machine();
+  m.spend(Cost::key_read);
+  while (m.console.bytes.empty()) {
+    if (m.backend == nullptr) throw std::logic_error("getch: no key waiting and no backend");
+    m.backend->wait_for_input(m);
+  }
+  uint8_t c = m.console.bytes.front();
+  m.console.bytes.pop_front();
+  return c;
+}
+
+// The classic linear congruential generator of the PC compilers' run-time libraries.
+int16_t rand() {
+  RandomState& r = machine().random;
+  r.seed = r.seed * 214013u + 2531011u;
+  return static_cast<int16_t>((r.seed >> 16) & 0x7FFF);
+}
+
+void srand(uint32_t seed) { machine().random.seed = seed; }
+
+int64_t time() {
+  Machine& m = machine();
+  m.spend(Cost::call);
+  return m.clock.time_of_day();
+}
+
+int32_t elapsed_clock() {
+  Machine& m = machine();
+  m.spend(Cost::clock_read);
+  return m.clock.elapsed_ms();
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The desktop backend: an SDL2 window, its input, the speaker through SDL audio, pacing.
+#pragma once
+
+#include <memory>
+
+#include "platform/machine/backend.h"
+
+namespace platform {
+
+class ScriptPlayer;
+
+struct DesktopOptions {
+  int scale = 0;               // window scale; 0 picks 2 when the display allows, else 1
+  bool fullscreen = false;
+  double speed = 1.0;          // cost divisor; 0 means "max": never sleep
+  ScriptPlayer* script = nullptr;  // a script replayed in the window, or none
+};
+
+std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options);
+
+}  // namespace platform
