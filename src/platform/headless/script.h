@@ -1,0 +1,41 @@
+// The scripted run: a script of timed input events, parsed once and replayed on emulated time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Machine;
+struct Script;  // parsed events (script.cpp)
+
+struct ScriptError {
+  int line = 0;          // 1-based; 0 when the file could not be read
+  std::string message;
+};
+
+// Replays a parsed script on a machine: events are due when the emulated clock reaches them.
+class ScriptPlayer {
+ public:
+  // Parses the file; on failure answers nullptr and fills error.
+  static std::unique_ptr<ScriptPlayer> load(const std::string& path, ScriptError& error);
+  static std::unique_ptr<ScriptPlayer> parse(const std::string& text, ScriptError& error);
+  ~ScriptPlayer();
+
+  // Applies every event whose time has come (mouse, keys, screenshots, state files).
+  void apply_due(Machine& m);
+  // Time of the next event not yet applied, if any.
+  std::optional<uint64_t> next_event_ns() const;
+  // The script's time cursor at its end: when the machine is switched off.
+  uint64_t end_ns() const;
+  bool exhausted() const;
+
+ private:
+  explicit ScriptPlayer(std::unique_ptr<Script> script);
+  std::unique_ptr<Script> script_;
+  size_t next_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// Keys by name, turned into the console's BIOS bytes: shared by the window and the script.
+#pragma once
+
+#include "platform/machine/console.h"
+
+namespace platform {
+
+struct KeyModifiers {
+  bool shift = false, ctrl = false, alt = false;
+};
+
+enum class NamedKey {
+  esc, enter, backspace, tab, space,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  up, down, left, right, home, end, pgup, pgdn, ins, del,
+};
+
+// Queues the bytes of a named key with modifiers; false (nothing queued) when the PC keyboard
+// has no code for the combination.
+bool push_named_key(Console& console, NamedKey key, KeyModifiers mods);
+// Queues a character key: `c` is the character the keyboard layout produced ('A' for Shift+a).
+// With Ctrl a letter gives 1..26; with Alt a letter or digit gives 0 and its scan code.
+bool push_character_key(Console& console, char c, KeyModifiers mods);
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+// The drawing press: what a left press in the drawing area does for each tool.
+#pragma once
+
+#include <cstdint>
+
+namespace tools {
+
+// One drawing press with the current tool `type` at physical (h, v). `lb` is the main loop's
+// left button of this pass; the arc and pie tools clear it.
+void drawing_press(int16_t type, int16_t h, int16_t v, int16_t& lb);
+
+}  // namespace tools
