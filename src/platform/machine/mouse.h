@@ -29,10 +29,17 @@ struct MouseDriver {
   MouseRect limits{0, 0, 639, 479};
   std::array<uint16_t, 2> press_count{};
   std::array<int16_t, 2> press_x{}, press_y{};
+  std::array<uint16_t, 2> release_count{};
+  std::array<int16_t, 2> release_x{}, release_y{};
   int16_t mickeys_x = 0, mickeys_y = 0;   // motion since the last function 0x0B call
   bool condoff_active = false;
   MouseRect condoff{};
   uint16_t sensitivity_h = 50, sensitivity_v = 50, double_speed_threshold = 50;
+  // Host side: where the host pointer was last (its deltas are the mouse's travel), and the
+  // half pixel of vertical raw motion not yet turned into cursor movement.
+  bool host_known = false;
+  int host_x = 0, host_y = 0;
+  int mickey_remainder_y = 0;
 
   // Software interrupt 0x33: carries out the function in regs.ax, answers in regs.
   void interrupt(Registers& regs);
