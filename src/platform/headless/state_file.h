@@ -1,0 +1,20 @@
+// The state file of a scripted run: the program's globals and the emulated PC's settings as JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct Machine;
+
+// One JSON object: the program's own keys (Machine::program_state) first, then the platform's:
+// current_color, linestyle, fillmask, palette, text_vector, font, cursor_shown, video_mode.
+std::string state_json(const Machine& m);
+// Writes state_json to path; false when the file cannot be written.
+bool write_state_file(const std::string& path, const Machine& m);
+
+// A JSON string literal of text (quotes and escapes included).
+std::string json_string(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+// The script parser's errors and the player's timing of mouse, key and file events.
+#include "platform/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/machine/machine.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<ScriptPlayer> parse_ok(const std::string& text) {
+  ScriptError error;
+  auto player = ScriptPlayer::parse(text, error);
+  EXPECT_NE(player, nullptr) << error.line << ": " << error.message;
+  return player;
+}
+
+std::vector<int> key_bytes(Machine& m) { return {m.console.bytes.begin(), m.console.bytes.end()}; }
+
+struct BadScript {
+  const char* text;
+  int line;
+  const char* message_part;
+};
+
+TEST(Script, bad_lines_are_reported_with_their_line_number) {
+  const BadScript cases[] = {
+      {"wait 1s\njump 3 4\n", 2, "unknown command"},
+      {"move 10 x\n", 1, "bad number"},
+      {"move 10\n", 1, "missing argument"},
+      {"move 1 2 3\n", 1, "too many arguments"},
+      {"# comment\n\nwait 200\n", 3, "unit"},
+      {"wait 2h\n", 1, "unit"},
+      {"wait -1s\n", 1, "bad number"},
+      {"press middle\n", 1, "left or right"},
+      {"click left 5\n", 1, "missing argument"},
+      {"key Foo\n", 1, "unknown key"},
+      {"key Alt+.\n", 1, "no key"},
+      {"key\n", 1, "missing argument"},
+      {"type \"abc\n", 1, "quote"},
+      {"type abc\n", 1, "double quotes"},
+      {"screenshot\n", 1, "missing argument"},
+  };
+  for (const BadScript& c : cases) {
+    ScriptError error;
+    EXPECT_EQ(ScriptPlayer::parse(c.text, error), nullptr) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.message_part), std::string::npos) << c.text << " -> " << error.message;
+  }
+}
+
+TEST(Script, unreadable_file_is_an_error_of_line_zero) {
+  ScriptError error;
+  EXPECT_EQ(ScriptPlayer::load("/nonexistent/dir/script.txt", error), nullptr);
+  EXPECT_EQ(error.line, 0);
+  EXPECT_EQ(ScriptPlayer::load(std::filesystem::temp_directory_path().string(), error), nullptr);
+  EXPECT_EQ(error.line, 0);
+}
+
+TEST(Script, waits_move_the_time_cursor_in_each_unit) {
+  auto player = parse_ok("wait 200ms\nwait 2s\nwait 5t # ticks\nmove 1 1\n");
+  uint64_t expected = 200000000ULL + 2000000000ULL + 5 * k_tick_ns;
+  EXPECT_EQ(player->next_event_ns(), expected);
+  EXPECT_EQ(player->end_ns(), expected);
+  EXPECT_FALSE(player->exhausted());
+}
+
+TEST(Script, events_apply_only_when_the_clock_reaches_them) {
+  auto player = parse_ok("move 100 50\nwait 10ms\npress left\nwait 10ms\nrelease left\nwait 1s\n");
+  Machine m;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.x, 100);
+  EXPECT_EQ(m.mouse.y, 50);
+  EXPECT_EQ(m.mouse.button_bits, 0);
+  m.clock.now_ns = 9999999;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.button_bits, 0);
+  m.clock.now_ns = 10000000;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.button_bits, 1);
+  EXPECT_EQ(player->next_event_ns(), 20000000u);
+  m.clock.now_ns = 30000000;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.button_bits, 0);
+  EXPECT_TRUE(player->exhausted());
+  EXPECT_EQ(player->next_event_ns(), std::nullopt);
+  EXPECT_EQ(player->end_ns(), 1020000000u);
+}
+
+TEST(Script, click_moves_presses_and_releases_one_tick_later) {
+  auto player = parse_ok("click right 30 40\nkey a\n");
+  Machine m;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.x, 30);
+  EXPECT_EQ(m.mouse.button_bits, 2);
+  EXPECT_EQ(m.mouse.press_count[1], 1);
+  EXPECT_TRUE(m.console.bytes.empty());  // the key comes after the click's tick
+  EXPECT_EQ(player->next_event_ns(), k_tick_ns);
+  m.clock.now_ns = k_tick_ns;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.button_bits, 0);
+  EXPECT_EQ(key_bytes(m), std::vector<int>{'a'});
+}
+
+TEST(Script, keys_and_text_queue_their_bios_bytes_in_order) {
+  auto player = parse_ok(
+      "key a\nkey A\nkey Shift+a\nkey Shift+1\nkey Ctrl+c\nkey alt+X\nkey Esc\nkey enter\n"
+      "key Shift+Tab\nkey Ctrl+Left\nkey Alt+F1\nkey Ctrl+Shift+F2\nkey +\nkey 7\n"
+      "type \"Hi \\\"#\\\\\"  # the comment after the text\n");
+  Machine m;
+  player->apply_due(m);
+  std::vector<int> expected = {'a', 'A', 'A', '!', 3, 0, 0x2D, 27, 13, 0, 0x0F, 0, 0x73, 0, 0x68,
+                               0, 0x5F, '+', '7', 'H', 'i', ' ', '"', '#', '\\'};
+  EXPECT_EQ(key_bytes(m), expected);
+}
+
+TEST(Script, mickeys_move_the_cursor_and_count_motion) {
+  auto player = parse_ok("mickeys 16 -32\n");
+  Machine m;
+  player->apply_due(m);
+  EXPECT_EQ(m.mouse.mickeys_x, 16);
+  EXPECT_EQ(m.mouse.mickeys_y, -32);
+  EXPECT_EQ(m.mouse.x, 320 + 16);
+  EXPECT_EQ(m.mouse.y, 240 - 16);
+}
+
+TEST(Script, screenshot_and_state_commands_write_their_files_when_due) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorlith_script_test";
+  std::filesystem::create_directories(dir);
+  std::filesystem::path png = dir / "shot.png", json = dir / "state.json";
+  std::filesystem::remove(png);
+  std::filesystem::remove(json);
+  auto player = parse_ok("wait 1s\nscreenshot " + png.string() + "\nstate " + json.string() + "\n");
+  Machine m;
+  player->apply_due(m);
+  EXPECT_FALSE(std::filesystem::exists(png));
+  m.clock.now_ns = 1000000000ULL;
+  player->apply_due(m);
+  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(std::filesystem::exists(json));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform
