@@ -1,0 +1,169 @@
+// The run's outputs: indexed PNG screenshots, the state file, the audio log and the WAV file.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless/audio_out.h"
+#include "platform/headless/png.h"
+#include "platform/headless/state_file.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/machine.h"
+
+namespace platform {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quorlith_outputs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+using OutputsTest = TempDir;
+
+TEST_F(OutputsTest, screenshot_is_an_indexed_png_that_reads_back_as_indices_and_palette) {
+  auto g = std::make_unique<GraphicsState>();
+  g->fb.row(0)[0] = 15;
+  g->fb.row(479)[639] = 4;
+  g->fb.row(100)[200] = 9;
+  g->palette[9] = 0x3F2010;  // blue 63, green 32, red 16
+  ASSERT_TRUE(write_screenshot_png(path("s.png"), *g));
+
+  std::FILE* f = std::fopen(path("s.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_image_width(png, info), 640u);
+  EXPECT_EQ(png_get_image_height(png, info), 480u);
+  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png_get_bit_depth(png, info), 8);
+  png_colorp colors = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colors, &count);
+  ASSERT_EQ(count, 16);
+  EXPECT_EQ(colors[9].red, (16 << 2) | (16 >> 4));
+  EXPECT_EQ(colors[9].green, (32 << 2) | (32 >> 4));
+  EXPECT_EQ(colors[9].blue, 255);
+  EXPECT_EQ(colors[7].red, (0x2A << 2) | (0x2A >> 4));
+  std::vector<uint8_t> pixels(640 * 480);
+  std::vector<png_bytep> rows(480);
+  for (int y = 0; y < 480; ++y) rows[y] = pixels.data() + y * 640;
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), g->fb.pixels.begin()));
+}
+
+TEST_F(OutputsTest, screenshot_into_a_missing_directory_fails_and_leaves_nothing) {
+  auto g = std::make_unique<GraphicsState>();
+  EXPECT_FALSE(write_screenshot_png(path("no/such/dir.png"), *g));
+}
+
+TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
+  auto m = std::make_unique<Machine>();
+  m->program_state = [] { return std::vector<StateEntry>{{"tool", "4"}, {"name", "\"x\""}}; };
+  m->graphics.color = 12;
+  m->graphics.linestyle = 0xF0F0;
+  m->graphics.graphics_mode = true;
+  m->mouse.cursor_counter = 0;
+  m->fonts.text_vector = {0, 1};
+  std::string json = state_json(*m);
+  EXPECT_EQ(json.find("\"tool\": 4"), json.find('"'));  // program keys come first
+  for (const char* part : {"\"name\": \"x\"", "\"current_color\": 12", "\"linestyle\": 61680",
+                           "\"fillmask\": null", "\"palette\": [0, 2752512, 10752,", "\"text_vector\": [0, 1]",
+                           "\"font\": null", "\"cursor_shown\": true", "\"video_mode\": \"graphics\""}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+  }
+
+  m->graphics.fill_solid = false;
+  m->graphics.fillmask = {0xAA, 0x55, 0, 0, 0, 0, 0, 255};
+  FontFace raster;
+  raster.facename = "Tms \"Rmn\"";
+  raster.pixheight = 16;
+  raster.avgwidth = 7;
+  FontFace vec;
+  vec.vector = true;
+  vec.facename = "Modern";
+  vec.pixheight = 100;
+  m->fonts.faces = {raster, vec};
+  m->fonts.current = 0;
+  json = state_json(*m);
+  EXPECT_NE(json.find("\"fillmask\": [170, 85, 0, 0, 0, 0, 0, 255]"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("font": {"face": "Tms \"Rmn\"", "pixheight": 16, "avgwidth": 7})"), std::string::npos)
+      << json;
+  m->fonts.current = 1;
+  m->fonts.scaled_height = 30;
+  m->fonts.scaled_width = 20;
+  json = state_json(*m);
+  EXPECT_NE(json.find(R"("font": {"face": "Modern", "pixheight": 30, "avgwidth": 20})"), std::string::npos)
+      << json;
+}
+
+TEST(JsonString, escapes_quotes_backslashes_and_bytes_outside_ascii) {
+  EXPECT_EQ(json_string("a\"b\\c"), R"("a\"b\\c")");
+  EXPECT_EQ(json_string("\n\x82"), R"("\u000a\u0082")");
+}
+
+TEST(AudioLog, lists_each_change_in_milliseconds_and_hertz) {
+  std::vector<ToneChange> changes = {{1234567000, 660.3135}, {1400000000, 0.0}};
+  EXPECT_EQ(audio_log_text(changes), "1234.567 660.31\n1400.000 0.00\n");
+}
+
+TEST(SquareWave, sounds_only_between_changes_at_the_given_frequency) {
+  // 441 Hz: a period of exactly 100 samples, 50 up and 50 down.
+  std::vector<ToneChange> changes = {{100000000, 441.0}, {200000000, 0.0}};
+  std::vector<int16_t> s = render_square_wave(changes, 300000000);
+  ASSERT_EQ(s.size(), 13230u);
+  EXPECT_EQ(s[4409], 0);
+  int positive = 0, negative = 0, flips = 0;
+  for (size_t i = 4410; i < 8820; ++i) {
+    (s[i] > 0 ? positive : negative)++;
+    if (i > 4410 && (s[i] > 0) != (s[i - 1] > 0)) ++flips;
+  }
+  // 0.1 s is 44.1 periods: 44 whole ones and the first 10 samples (high) of the next.
+  EXPECT_EQ(positive, 44 * 50 + 10);
+  EXPECT_EQ(negative, 44 * 50);
+  EXPECT_EQ(flips, 2 * 44);
+  EXPECT_EQ(s[8820], 0);
+  EXPECT_EQ(s.back(), 0);
+}
+
+TEST_F(OutputsTest, wav_file_has_a_pcm_header_and_the_samples) {
+  std::vector<ToneChange> changes = {{0, 1000.0}};
+  ASSERT_TRUE(write_wav(path("a.wav"), changes, 1000000000ULL));
+  std::string bytes = read_file(path("a.wav"));
+  ASSERT_EQ(bytes.size(), 44u + 2 * 44100);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+  };
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u32(40), 2u * 44100);
+}
+
+}  // namespace
+}  // namespace platform
