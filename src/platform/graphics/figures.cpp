@@ -1,0 +1,192 @@
+// The graphics library's figures: lines, rectangles, ellipses, arcs and pies, each rasterised
+// by private/raster.h into one plotter in the current colour, line style and fill mask.
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/private/library.h"
+
+namespace platform {
+
+namespace {
+
+using raster::AngleRange;
+using raster::EllipseBox;
+using raster::Plotter;
+using raster::Ray;
+
+// Charges and answers nonzero when something was drawn.
+int16_t done(Machine& m, const Plotter& p) {
+  gfx::finish(m, p.written);
+  return p.written > 0 ? 1 : 0;
+}
+
+bool box_reaches_screen(int x1, int y1, int x2, int y2) {
+  return std::max(x1, x2) >= 0 && std::min(x1, x2) < raster::k_w && std::max(y1, y2) >= 0 &&
+         std::min(y1, y2) < raster::k_h;
+}
+
+void filled_ellipse(const EllipseBox& e, Plotter& p) {
+  int top = std::max(e.y1, 0), bottom = std::min(e.y2, raster::k_h - 1);
+  for (int y = top; y <= bottom; ++y) {
+    int k = std::min(y - e.y1, e.y2 - y);
+    raster::RowSpan s = raster::ellipse_span(e, k);
+    p.span(y, s.left, s.right);
+  }
+}
+
+void ellipse_outline(const EllipseBox& e, Plotter& p) {
+  int64_t position = 0;
+  raster::ellipse_outline_runs(e, [&](int y, int x_first, int x_last) {
+    p.styled_row(y, x_first, x_last, position);
+    position += std::abs(x_last - x_first) + 1;
+  });
+}
+
+// The arc's pixels in order from the start ray: first those at or past it, then (when the range
+// wraps through the +x axis) those before it. Calls visit(x, y, position); returns the count.
+template <typename Visit>
+int64_t arc_pixels(const EllipseBox& e, const AngleRange& range, bool visible_only, Visit&& visit) {
+  int64_t position = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    raster::ellipse_outline_runs(e, [&](int y, int x_first, int x_last) {
+      if (visible_only && (y < 0 || y >= raster::k_h)) return;
+      int step = x_last >= x_first ? 1 : -1;
+      int x = x_first, end = x_last + step;
+      if (visible_only) {
+        // walk only the part of the run on the screen
+        if (step > 0) {
+          x = std::max(x, 0);
+          end = std::min(end, raster::k_w);
+          if (x >= end) return;
+        } else {
+          x = std::min(x, raster::k_w - 1);
+          end = std::max(end, -1);
+          if (x <= end) return;
+        }
+      }
+      for (; x != end; x += step) {
+        Ray r = raster::ray_of(e, x, y);
+        if (!range.contains(r) || range.at_or_after_from(r) != (pass == 0)) continue;
+        visit(x, y, position++);
+      }
+    });
+  }
+  return position;
+}
+
+AngleRange angle_range(const EllipseBox& e, int x3, int y3, int x4, int y4) {
+  return {raster::ray_of(e, x3, y3), raster::ray_of(e, x4, y4)};
+}
+
+// Physical box corners of a figure call.
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+Box physical_box(const GraphicsState& g, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  return {gfx::phys_x(g, x1), gfx::phys_y(g, y1), gfx::phys_x(g, x2), gfx::phys_y(g, y2)};
+}
+
+}  // namespace
+
+int16_t _lineto(int16_t x, int16_t y) {
+  Machine& m = machine();
+  GraphicsState& g = m.graphics;
+  Plotter p = gfx::plotter(g);
+  raster::line(gfx::phys_x(g, g.position.xcoord), gfx::phys_y(g, g.position.ycoord), gfx::phys_x(g, x),
+               gfx::phys_y(g, y), [&](int px, int py, int64_t i) { p.styled_at(px, py, i); });
+  g.position = {x, y};
+  return done(m, p);
+}
+
+int16_t _rectangle(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Machine& m = machine();
+  GraphicsState& g = m.graphics;
+  Plotter p = gfx::plotter(g);
+  Box b = physical_box(g, x1, y1, x2, y2);
+  int left = std::min(b.x1, b.x2), right = std::max(b.x1, b.x2);
+  int top = std::min(b.y1, b.y2), bottom = std::max(b.y1, b.y2);
+  if (control == _GFILLINTERIOR) {
+    for (int y = std::max(top, 0); y <= std::min(bottom, raster::k_h - 1); ++y) p.span(y, left, right);
+  } else if (control == _GBORDER) {
+    raster::rectangle_outline(left, top, right, bottom, p);
+  }
+  return done(m, p);
+}
+
+int16_t _ellipse(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Machine& m = machine();
+  GraphicsState& g = m.graphics;
+  Plotter p = gfx::plotter(g);
+  Box b = physical_box(g, x1, y1, x2, y2);
+  if (box_reaches_screen(b.x1, b.y1, b.x2, b.y2)) {
+    EllipseBox e(b.x1, b.y1, b.x2, b.y2);
+    if (control == _GFILLINTERIOR) filled_ellipse(e, p);
+    if (control == _GBORDER) ellipse_outline(e, p);
+  }
+  return done(m, p);
+}
+
+int16_t _arc(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
+             int16_t y4) {
+  Machine& m = machine();
+  GraphicsState& g = m.graphics;
+  Plotter p = gfx::plotter(g);
+  Box b = physical_box(g, x1, y1, x2, y2);
+  if (box_reaches_screen(b.x1, b.y1, b.x2, b.y2)) {
+    EllipseBox e(b.x1, b.y1, b.x2, b.y2);
+    AngleRange range = angle_range(e, gfx::phys_x(g, x3), gfx::phys_y(g, y3), gfx::phys_x(g, x4), gfx::phys_y(g, y4));
+    arc_pixels(e, range, p.style == 0xFFFF, [&](int x, int y, int64_t i) { p.styled_at(x, y, i); });
+  }
+  return done(m, p);
+}
+
+int16_t _pie(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+             int16_t x4, int16_t y4) {
+  Machine& m = machine();
+  GraphicsState& g = m.graphics;
+  Plotter p = gfx::plotter(g);
+  Box b = physical_box(g, x1, y1, x2, y2);
+  if (box_reaches_screen(b.x1, b.y1, b.x2, b.y2) && (control == _GFILLINTERIOR || control == _GBORDER)) {
+    EllipseBox e(b.x1, b.y1, b.x2, b.y2);
+    AngleRange range = angle_range(e, gfx::phys_x(g, x3), gfx::phys_y(g, y3), gfx::phys_x(g, x4), gfx::phys_y(g, y4));
+    if (control == _GFILLINTERIOR) {
+      // the wedge: the filled ellipse's pixels whose direction lies in the range
+      int top = std::max(e.y1, 0), bottom = std::min(e.y2, raster::k_h - 1);
+      for (int y = top; y <= bottom; ++y) {
+        raster::RowSpan s = raster::ellipse_span(e, std::min(y - e.y1, e.y2 - y));
+        for (int x = std::max(s.left, 0); x <= std::min(s.right, raster::k_w - 1); ++x) {
+          if (range.contains(raster::ray_of(e, x, y))) p.masked_at(x, y);
+        }
+      }
+    } else {
+      // the arc, then the two radii from the centre to its ends; a pixel shared by arc and
+      // radii is written once
+      std::vector<bool> drawn(static_cast<size_t>(raster::k_w) * raster::k_h);
+      int first_x = 0, first_y = 0, last_x = 0, last_y = 0;
+      int64_t count = arc_pixels(e, range, false, [&](int x, int y, int64_t i) {
+        if (i == 0) first_x = x, first_y = y;
+        last_x = x, last_y = y;
+        if (raster::on_screen(x, y)) drawn[static_cast<size_t>(y) * raster::k_w + x] = true;
+        p.styled_at(x, y, i);
+      });
+      int cx = static_cast<int>(std::floor(static_cast<double>(e.sum_x()) / 2));
+      int cy = static_cast<int>(std::floor(static_cast<double>(e.sum_y()) / 2));
+      auto radius = [&](int x, int y) {
+        raster::line(cx, cy, x, y, [&](int px, int py, int64_t) {
+          size_t at = static_cast<size_t>(py) * raster::k_w + px;
+          if (drawn[at]) return;
+          drawn[at] = true;
+          p.styled_at(px, py, count++);
+        });
+      };
+      if (count > 0) {
+        radius(last_x, last_y);
+        radius(first_x, first_y);
+      }
+    }
+  }
+  return done(m, p);
+}
+
+}  // namespace platform

@@ -1,0 +1,314 @@
+// Rasterising for the graphics library: one plotter that applies line style and fill mask, and
+// the rasterisers of lines, rectangles, ellipses and arcs that feed it coordinates.
+//
+// Sections: plotter; lines; rectangle outlines; ellipse shape and outline runs; arcs.
+// All coordinates here are physical (view origin already added) and 32-bit, so a 16-bit figure
+// near the edge of the coordinate range cannot overflow. Rasterisers clip before they iterate:
+// they only walk what can reach the screen (an outline's style position is counted, not walked).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/graphics/state.h"
+
+namespace platform::raster {
+
+inline constexpr int k_w = k_screen_width;
+inline constexpr int k_h = k_screen_height;
+
+inline bool on_screen(int x, int y) { return x >= 0 && x < k_w && y >= 0 && y < k_h; }
+
+// ---- plotter ----------------------------------------------------------------------------------
+
+// Writes pixels of one figure in one colour and counts them. Styled pixels carry their position
+// along the figure's outline: bit (15 - position % 16) of the line style decides. Spans go
+// through the fill mask, which is anchored at physical (0, 0).
+struct Plotter {
+  Framebuffer& fb;
+  uint8_t color;
+  uint16_t style = 0xFFFF;
+  const FillMask* mask = nullptr;  // nullptr: solid
+  uint64_t written = 0;
+
+  bool style_bit(int64_t position) const { return (style >> (15 - (position & 15))) & 1; }
+
+  void styled_at(int x, int y, int64_t position) {
+    if (!on_screen(x, y) || !style_bit(position)) return;
+    fb.row(y)[x] = color;
+    ++written;
+  }
+
+  // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
+  // style position base + k. Clipped here.
+  void styled_row(int y, int x_first, int x_last, int64_t base) {
+    if (y < 0 || y >= k_h) return;
+    int step = x_last >= x_first ? 1 : -1;
+    int lo = std::max(std::min(x_first, x_last), 0);
+    int hi = std::min(std::max(x_first, x_last), k_w - 1);
+    uint8_t* row = fb.row(y);
+    for (int x = lo; x <= hi; ++x) {
+      if (!style_bit(base + (x - x_first) * step)) continue;
+      row[x] = color;
+      ++written;
+    }
+  }
+
+  // A vertical run from y_first towards y_last; pixel k has style position base + k.
+  void styled_column(int x, int y_first, int y_last, int64_t base) {
+    if (x < 0 || x >= k_w) return;
+    int step = y_last >= y_first ? 1 : -1;
+    int lo = std::max(std::min(y_first, y_last), 0);
+    int hi = std::min(std::max(y_first, y_last), k_h - 1);
+    for (int y = lo; y <= hi; ++y) {
+      if (!style_bit(base + (y - y_first) * step)) continue;
+      fb.row(y)[x] = color;
+      ++written;
+    }
+  }
+
+  // Fills x_left..x_right of row y through the fill mask. Clipped here.
+  void span(int y, int x_left, int x_right) {
+    if (y < 0 || y >= k_h) return;
+    int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
+    if (lo > hi) return;
+    uint8_t* row = fb.row(y);
+    if (mask == nullptr) {
+      std::fill(row + lo, row + hi + 1, color);
+      written += static_cast<uint64_t>(hi - lo + 1);
+      return;
+    }
+    uint8_t bits = (*mask)[y & 7];
+    if (bits == 0) return;
+    if (bits == 0xFF) {
+      std::fill(row + lo, row + hi + 1, color);
+      written += static_cast<uint64_t>(hi - lo + 1);
+      return;
+    }
+    for (int x = lo; x <= hi; ++x) {
+      if ((bits >> (7 - (x & 7))) & 1) {
+        row[x] = color;
+        ++written;
+      }
+    }
+  }
+
+  // One pixel through the fill mask (wedge fills test pixel by pixel).
+  void masked_at(int x, int y) {
+    if (!on_screen(x, y)) return;
+    if (mask != nullptr && !(((*mask)[y & 7] >> (7 - (x & 7))) & 1)) return;
+    fb.row(y)[x] = color;
+    ++written;
+  }
+};
+
+// ---- lines ------------------------------------------------------------------------------------
+
+// Pixel i (0..n) of the line from (x0, y0) to (x1, y1), n the longer of |dx| and |dy|: the major
+// axis steps by one, the minor offset is floor((2 i d_minor + d_major) / (2 d_major)), i.e. the
+// exact line rounded to the nearest pixel (halves away from the start). Calls plot(x, y, i) only
+// for the pixels on the screen; the clip range is solved for i directly, so a line between
+// far-off points costs no more than one across the screen.
+template <typename Plot>
+void line(int x0, int y0, int x1, int y1, Plot&& plot) {
+  int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
+  int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+  bool x_major = dx >= dy;
+  int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  int a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
+  int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+  int64_t a_size = x_major ? k_w : k_h, b_size = x_major ? k_h : k_w;
+
+  // i range where the major coordinate a0 + sa*i is on the screen
+  int64_t lo = 0, hi = major;
+  auto clamp_axis = [](int64_t start, int step, int64_t size, int64_t& l, int64_t& h) {
+    // start + step*i in [0, size-1]
+    int64_t first = step > 0 ? -start : start - (size - 1);
+    int64_t last = step > 0 ? size - 1 - start : start;
+    l = std::max(l, first);
+    h = std::min(h, last);
+  };
+  clamp_axis(a0, sa, a_size, lo, hi);
+  if (lo > hi) return;
+
+  // minor offset m(i) must keep b0 + sb*m in [0, b_size-1]: m in [m_lo, m_hi]
+  int64_t m_lo = sb > 0 ? -b0 : b0 - (b_size - 1);
+  int64_t m_hi = sb > 0 ? b_size - 1 - b0 : b0;
+  m_lo = std::max<int64_t>(m_lo, 0);
+  m_hi = std::min<int64_t>(m_hi, minor);
+  if (m_lo > m_hi) return;
+  int64_t two_major = 2 * major;
+  if (minor > 0) {
+    // m(i) >= m_lo  <=>  2 i minor + major >= two_major m_lo
+    int64_t need = two_major * m_lo - major;
+    int64_t i_first = need <= 0 ? 0 : (need + 2 * minor - 1) / (2 * minor);
+    // m(i) <= m_hi  <=>  2 i minor + major < two_major (m_hi + 1)
+    int64_t limit = two_major * (m_hi + 1) - major;  // 2 i minor < limit
+    int64_t i_last = (limit - 1) / (2 * minor);
+    lo = std::max(lo, i_first);
+    hi = std::min(hi, i_last);
+  }
+  if (lo > hi) return;
+
+  int64_t num = 2 * lo * minor + major;
+  int64_t m = major == 0 ? 0 : num / two_major;
+  int64_t rem = major == 0 ? 0 : num % two_major;
+  for (int64_t i = lo; i <= hi; ++i) {
+    int a = static_cast<int>(a0 + sa * i), b = static_cast<int>(b0 + sb * m);
+    if (x_major) {
+      plot(a, b, i);
+    } else {
+      plot(b, a, i);
+    }
+    rem += 2 * minor;
+    if (rem >= two_major) {
+      rem -= two_major;
+      ++m;
+    }
+  }
+}
+
+// ---- rectangle outlines -----------------------------------------------------------------------
+
+// The outline of x1..x2, y1..y2 (normalised, inclusive), each pixel once, in the order top edge
+// left to right, right edge downwards, bottom edge right to left, left edge upwards.
+inline void rectangle_outline(int x1, int y1, int x2, int y2, Plotter& p) {
+  int64_t w = static_cast<int64_t>(x2) - x1 + 1, h = static_cast<int64_t>(y2) - y1 + 1;
+  p.styled_row(y1, x1, x2, 0);
+  if (h > 1) p.styled_column(x2, y1 + 1, y2, w);
+  if (h > 1 && w > 1) p.styled_row(y2, x2 - 1, x1, w + h - 1);
+  if (w > 1 && h > 2) p.styled_column(x1, y2 - 1, y1 + 1, w + h - 1 + w - 1);
+}
+
+// ---- ellipse shape and outline runs -----------------------------------------------------------
+
+// The ellipse inscribed in the box x1..x2, y1..y2: a pixel belongs to it when its centre lies in
+// the ellipse through the box's outer edges. In doubled coordinates relative to the centre
+// (X = 2x - x1 - x2, Y = 2y - y1 - y2) and with W, H the box's size in pixels that is
+// X^2 H^2 + Y^2 W^2 <= W^2 H^2. Two adjustments keep the figure touching its box: the middle
+// row always spans the full width, and every row keeps at least its centre pixel(s).
+struct EllipseBox {
+  int x1, y1, x2, y2;  // normalised
+  int64_t w, h;
+
+  EllipseBox(int ax1, int ay1, int ax2, int ay2)
+      : x1(std::min(ax1, ax2)), y1(std::min(ay1, ay2)), x2(std::max(ax1, ax2)), y2(std::max(ay1, ay2)),
+        w(static_cast<int64_t>(x2) - x1 + 1), h(static_cast<int64_t>(y2) - y1 + 1) {}
+
+  int64_t sum_x() const { return static_cast<int64_t>(x1) + x2; }
+  int64_t sum_y() const { return static_cast<int64_t>(y1) + y2; }
+  int upper_rows() const { return static_cast<int>((h - 1) / 2 + 1); }  // rows 0..(h-1)/2
+  int lower_rows() const { return static_cast<int>(h / 2); }
+
+  bool inside(int64_t X, int64_t Y) const {
+    if (w < 30000 && h < 30000) return X * X * h * h + Y * Y * w * w <= w * w * h * h;
+    long double a = static_cast<long double>(X) / w, b = static_cast<long double>(Y) / h;
+    return a * a + b * b <= 1.0L;
+  }
+
+  // Half-width in doubled units (the largest X of the row's span) of row k counted from the top
+  // (k <= (h-1)/2); the row k from the bottom is its mirror image.
+  int64_t half_width(int k) const {
+    int64_t parity = (w - 1) & 1;
+    int64_t m = (h - 1) / 2;
+    if (k == m) return w - 1;
+    int64_t Y = 2 * static_cast<int64_t>(k) - (h - 1);
+    long double f = 1.0L - static_cast<long double>(Y) * Y / (static_cast<long double>(h) * h);
+    int64_t X = f > 0 ? static_cast<int64_t>(static_cast<long double>(w) * std::sqrt(f)) : 0;
+    if (((X - parity) & 1) != 0) --X;
+    X = std::min(X, w - 1);
+    while (X + 2 <= w - 1 && inside(X + 2, Y)) X += 2;
+    while (X > parity && !inside(X, Y)) X -= 2;
+    return std::max(X, parity);
+  }
+
+  // Pixel x of doubled offset X (X has the parity of w - 1).
+  int px(int64_t X) const { return static_cast<int>((sum_x() + X) / 2); }
+};
+
+// The span of row k from the top (or bottom) of the box: [left, right].
+struct RowSpan {
+  int left, right;
+};
+
+inline RowSpan ellipse_span(const EllipseBox& e, int k) {
+  int64_t X = e.half_width(k);
+  return {e.px(-X), e.px(X)};
+}
+
+// The outline as runs along the ellipse, counter-clockwise as seen on the screen, starting at
+// the right end of the middle row: upper right quadrant (rows upwards), upper left (rows
+// downwards), lower left, lower right. Every pixel lies in exactly one run. Each run is
+// emit(y, x_first, x_last): pixels from x_first towards x_last.
+//
+// A row's right run reaches from just past the row nearer the top/bottom (8-connected) to the
+// row's span end; the left run is its mirror without the centre column.
+template <typename Emit>
+void ellipse_outline_runs(const EllipseBox& e, Emit&& emit) {
+  int up = e.upper_rows(), down = e.lower_rows();
+  std::vector<int> right(static_cast<size_t>(up)), start(static_cast<size_t>(up));
+  int centre_right = e.px(static_cast<int64_t>((e.w - 1) & 1));
+  int centre_left = centre_right - 1;
+  for (int k = 0; k < up; ++k) {
+    right[k] = ellipse_span(e, k).right;
+    start[k] = k == 0 ? centre_right : std::max(centre_right, std::min(right[k - 1] + 1, right[k]));
+  }
+  auto mirror = [&](int x) { return static_cast<int>(e.sum_x() - x); };
+  for (int k = up - 1; k >= 0; --k) emit(e.y1 + k, right[k], start[k]);
+  for (int k = 0; k < up; ++k) {
+    int from = std::min(mirror(start[k]), centre_left), to = mirror(right[k]);
+    if (from >= to) emit(e.y1 + k, from, to);
+  }
+  for (int j = down - 1; j >= 0; --j) {
+    int from = mirror(right[j]), to = std::min(mirror(start[j]), centre_left);
+    if (to >= from) emit(e.y2 - j, from, to);
+  }
+  for (int j = 0; j < down; ++j) emit(e.y2 - j, start[j], right[j]);
+}
+
+// ---- arcs -------------------------------------------------------------------------------------
+
+// A direction from the ellipse's centre in doubled units, y upwards (as seen on the screen).
+struct Ray {
+  int64_t x, y;
+};
+
+inline Ray ray_of(const EllipseBox& e, int64_t px, int64_t py) {
+  return {2 * px - e.sum_x(), -(2 * py - e.sum_y())};
+}
+
+inline int64_t cross(Ray a, Ray b) { return a.x * b.y - a.y * b.x; }
+inline int64_t dot(Ray a, Ray b) { return a.x * b.x + a.y * b.y; }
+
+// The counter-clockwise angular range from ray `from` to ray `to`, both rays included. Equal
+// directions (or a zero ray) give the whole turn.
+struct AngleRange {
+  Ray from, to;
+
+  bool whole() const {
+    return (from.x == 0 && from.y == 0) || (to.x == 0 && to.y == 0) || (cross(from, to) == 0 && dot(from, to) > 0);
+  }
+
+  bool contains(Ray p) const {
+    if (p.x == 0 && p.y == 0) return true;
+    if (whole()) return true;
+    int64_t c = cross(from, to);
+    if (c > 0) return cross(from, p) >= 0 && cross(p, to) >= 0;
+    if (c < 0) return !(cross(to, p) > 0 && cross(p, from) > 0);
+    return cross(from, p) >= 0;  // half a turn
+  }
+
+  // True when p lies at or past `from` before the turn is complete, measured from the +x axis:
+  // splits a range that wraps through angle 0 into its two stretches.
+  bool at_or_after_from(Ray p) const {
+    auto half = [](Ray r) { return (r.y < 0 || (r.y == 0 && r.x < 0)) ? 1 : 0; };
+    int hp = half(p), hf = half(from);
+    if (hp != hf) return hp > hf;
+    return cross(from, p) >= 0;
+  }
+};
+
+}  // namespace platform::raster
