@@ -1,1 +1,205 @@
-// Desktop backend (being written).
+// The desktop backend: the window, host input, the speaker and pacing emulated time against
+// the host's steady clock.
+//
+// Pacing: the emulated clock may run ahead of real time by a few milliseconds; then the
+// backend presents if a frame is due and sleeps until real time catches up. When the host
+// falls behind (a long fill, a suspended process) the lag is forgiven beyond a limit, so the
+// program never races to catch up. Speed "max" never sleeps.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/headless/script.h"
+#include "platform/machine/machine.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/window.h"
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How far emulated time may lead real time before the backend sleeps: short enough for smooth
+// input and sound, long enough not to wake the host a thousand times a second.
+constexpr uint64_t k_run_ahead_ns = 4000000;
+// Real time that emulated time may lag behind before the difference is forgiven.
+constexpr uint64_t k_max_lag_ns = 100000000;
+// Host events are fetched at most this often in real time (fetching costs a round trip to the
+// window system, far more than a millisecond of emulated work at speed "max").
+constexpr uint64_t k_event_interval_ns = 2000000;
+// While waiting for a key, wake at least this often when the speaker sounds, to keep feeding it.
+constexpr uint32_t k_sounding_wait_ms = 10;
+
+// Host times are nanoseconds of the steady clock since the backend started; real time is
+// host time less the offset that makes it emulated time's counterpart.
+struct Pacing {
+  SteadyClock::time_point host_start = SteadyClock::now();
+  bool started = false;
+  int64_t real_offset_ns = 0;      // host time at emulated time 0, plus every forgiven lag
+  uint64_t last_present_ns = 0;    // host time of the last presentation
+  uint64_t last_events_ns = 0;     // host time events were last fetched
+  bool presented_once = false;
+};
+
+class DesktopBackend final : public Backend {
+ public:
+  explicit DesktopBackend(const DesktopOptions& options) : options_(options) {}
+  ~DesktopBackend() override {
+    sdl::close_window(window_);
+    sdl::close_audio(audio_);
+    SDL_Quit();
+  }
+
+  bool open_display(Machine& m) override {
+    start_pacing(m);
+    sdl::open_audio(audio_, m.clock.now_ns);
+    if (!sdl::open_window(window_, options_.scale, options_.fullscreen)) return false;
+    present_if_due(m);
+    return true;
+  }
+
+  void close_display(Machine& m) override {
+    (void)m;
+    sdl::close_window(window_);
+  }
+
+  void sync(Machine& m) override {
+    start_pacing(m);
+    uint64_t host = host_ns();
+    if (host - pacing_.last_events_ns >= k_event_interval_ns) {
+      pacing_.last_events_ns = host;
+      drain_events(m);
+    }
+    if (options_.script != nullptr) options_.script->apply_due(m);
+    sdl::feed_audio(audio_, m.clock.now_ns);
+    present_if_due(m);
+    if (!paced()) return;
+    uint64_t now = m.clock.now_ns;
+    uint64_t real = real_ns();
+    if (real > now + k_max_lag_ns) {
+      // Forgive the lag: real time is taken to be only k_max_lag_ns ahead.
+      pacing_.real_offset_ns += static_cast<int64_t>(real - now - k_max_lag_ns);
+      real = now + k_max_lag_ns;
+    }
+    if (now > real + k_run_ahead_ns) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(now - real));
+      present_if_due(m);
+    }
+  }
+
+  void wait_for_input(Machine& m) override {
+    start_pacing(m);
+    while (m.console.bytes.empty()) {
+      uint64_t real = real_ns();
+      if (paced() && real > m.clock.now_ns) m.clock.now_ns = real;
+      if (options_.script != nullptr) {
+        if (!paced()) jump_to_next_script_event(m);
+        options_.script->apply_due(m);
+      }
+      sdl::feed_audio(audio_, m.clock.now_ns);
+      drain_events(m);
+      pacing_.last_events_ns = host_ns();
+      if (!m.console.bytes.empty()) break;
+      present_if_due(m);
+      wait_for_event(m, wait_timeout_ms(m));
+    }
+  }
+
+  void speaker_changed(Machine& m, double frequency_hz) override {
+    sdl::open_audio(audio_, m.clock.now_ns);
+    sdl::audio_tone_change(audio_, m.clock.now_ns, frequency_hz);
+  }
+
+ private:
+  bool paced() const { return options_.speed > 0.0; }
+
+  // Real time starts at the emulated time of the first call, which is near power-on.
+  void start_pacing(const Machine& m) {
+    if (pacing_.started) return;
+    pacing_.started = true;
+    pacing_.real_offset_ns = static_cast<int64_t>(host_ns()) - static_cast<int64_t>(m.clock.now_ns);
+  }
+
+  uint64_t host_ns() const {
+    auto elapsed = SteadyClock::now() - pacing_.host_start;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+  }
+
+  // Real time in emulated terms: what the emulated clock should read now.
+  uint64_t real_ns() const {
+    int64_t real = static_cast<int64_t>(host_ns()) - pacing_.real_offset_ns;
+    return real > 0 ? static_cast<uint64_t>(real) : 0;
+  }
+
+  // Waits for one host event; with no window there is none to wait for, so just let time pass.
+  void wait_for_event(Machine& m, int timeout_ms) {
+    if (!sdl::window_open(window_)) {
+      SDL_Delay(static_cast<uint32_t>(timeout_ms));
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) sdl::handle_event(event, m, window_);
+  }
+
+  void drain_events(Machine& m) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) sdl::handle_event(event, m, window_);
+  }
+
+  // Presents when something changed and a display frame has passed since the last time.
+  void present_if_due(Machine& m) {
+    if (!sdl::needs_present(window_, m)) return;
+    uint64_t host = host_ns();
+    if (pacing_.presented_once && host - pacing_.last_present_ns < window_.frame_interval_ns) return;
+    sdl::present(window_, m);
+    pacing_.last_present_ns = host;
+    pacing_.presented_once = true;
+  }
+
+  // At speed "max" there is no real time to wait for: the next scripted event is due at once.
+  void jump_to_next_script_event(Machine& m) {
+    std::optional<uint64_t> next = options_.script->next_event_ns();
+    if (next && *next > m.clock.now_ns) m.clock.now_ns = *next;
+  }
+
+  // How long to wait for a host event: until a pending presentation or a scripted event is due,
+  // briefly while the speaker sounds, else long (an idle program uses no CPU).
+  int wait_timeout_ms(const Machine& m) const {
+    uint64_t wait_ns = 1000000000ULL;
+    if (sdl::needs_present(window_, m)) {
+      uint64_t host = host_ns();
+      uint64_t due = pacing_.last_present_ns + window_.frame_interval_ns;
+      wait_ns = due > host ? due - host : 0;
+    }
+    if (options_.script != nullptr) {
+      if (std::optional<uint64_t> next = options_.script->next_event_ns()) {
+        uint64_t until = *next > m.clock.now_ns ? *next - m.clock.now_ns : 0;
+        if (until < wait_ns) wait_ns = until;
+      }
+    }
+    if (sdl::audio_sounding(audio_) && wait_ns > k_sounding_wait_ms * 1000000ULL) {
+      wait_ns = k_sounding_wait_ms * 1000000ULL;
+    }
+    // Round up so that the wait does not end just short of the moment.
+    return static_cast<int>((wait_ns + 999999) / 1000000);
+  }
+
+  DesktopOptions options_;
+  sdl::Window window_;
+  sdl::Audio audio_;
+  Pacing pacing_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options) {
+  return std::make_unique<DesktopBackend>(options);
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// Rendering the speaker's square wave and queueing it to the SDL audio device.
+#include "platform/sdl/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace platform::sdl {
+
+namespace {
+// How far ahead of the device the queue is kept, so that the device never runs dry between
+// two feeds (it takes 512 samples, about 12 ms, at a time).
+constexpr uint32_t k_latency_samples = k_sample_rate * 60 / 1000;
+constexpr uint32_t k_low_water_samples = k_sample_rate * 20 / 1000;
+// Beyond this the program runs faster than real time (speed max): drop rather than lag.
+constexpr uint32_t k_max_queued_samples = k_sample_rate / 2;
+constexpr uint32_t k_bytes_per_sample = sizeof(int16_t);
+}  // namespace
+
+uint64_t sample_at(uint64_t t_ns) {
+  // ceil(t * 44100 / 1e9) without overflow: 44100 / 1e9 = 441 / 1e7.
+  constexpr uint64_t k_den = 10000000;
+  uint64_t whole = t_ns / k_den * 441;
+  uint64_t part = (t_ns % k_den) * 441;
+  return whole + (part + k_den - 1) / k_den;
+}
+
+void start_wave(SquareWave& wave, uint64_t t_ns) {
+  wave = SquareWave{};
+  wave.next_sample = sample_at(t_ns);
+}
+
+void tone_change(SquareWave& wave, uint64_t t_ns, double frequency_hz) {
+  wave.pending.push_back({t_ns, frequency_hz});
+}
+
+bool render_until(SquareWave& wave, uint64_t until_ns, std::vector<int16_t>& out) {
+  uint64_t end = sample_at(until_ns);
+  bool silent = true;
+  for (uint64_t i = wave.next_sample; i < end; ++i) {
+    // A change takes effect from the first sample at or after its time.
+    while (!wave.pending.empty() && sample_at(wave.pending.front().time_ns) <= i) {
+      wave.frequency_hz = wave.pending.front().frequency_hz;
+      wave.pending.pop_front();
+    }
+    double f = wave.frequency_hz;
+    int16_t value = 0;
+    if (f > 0.0 && f <= k_highest_audible_hz) {
+      value = wave.phase < 0.5 ? k_amplitude : static_cast<int16_t>(-k_amplitude);
+      wave.phase += f / k_sample_rate;
+      wave.phase -= static_cast<double>(static_cast<uint64_t>(wave.phase));
+      silent = false;
+    }
+    out.push_back(value);
+  }
+  wave.next_sample = std::max(wave.next_sample, end);
+  return silent;
+}
+
+void open_audio(Audio& a, uint64_t now_ns) {
+  if (a.tried) return;
+  a.tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = k_sample_rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device takes.
+  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (a.device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  start_wave(a.wave, now_ns);
+  SDL_PauseAudioDevice(a.device, 0);
+}
+
+void close_audio(Audio& a) {
+  if (a.device == 0) return;
+  SDL_CloseAudioDevice(a.device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  a.device = 0;
+}
+
+void audio_tone_change(Audio& a, uint64_t t_ns, double frequency_hz) {
+  if (a.device != 0) tone_change(a.wave, t_ns, frequency_hz);
+}
+
+bool audio_sounding(const Audio& a) {
+  return a.device != 0 && (!a.wave.pending.empty() || a.wave.frequency_hz > 0.0);
+}
+
+void feed_audio(Audio& a, uint64_t now_ns) {
+  if (a.device == 0) return;
+  a.buffer.clear();
+  bool silent = render_until(a.wave, now_ns, a.buffer);
+  if (a.buffer.empty()) return;
+  uint32_t queued = SDL_GetQueuedAudioSize(a.device) / k_bytes_per_sample;
+  // Silence after the last sound needs no samples: the device plays silence when dry.
+  if (silent && queued == 0) return;
+  if (queued + a.buffer.size() > k_max_queued_samples) return;
+  if (queued < k_low_water_samples && !silent) {
+    // Starting (or after running dry): lead by the latency so the tone plays without gaps.
+    a.buffer.insert(a.buffer.begin(), k_latency_samples - queued, int16_t{0});
+  }
+  SDL_QueueAudio(a.device, a.buffer.data(), static_cast<uint32_t>(a.buffer.size() * k_bytes_per_sample));
+}
+
+}  // namespace platform::sdl

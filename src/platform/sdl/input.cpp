@@ -1,0 +1,179 @@
+// Translating host events: pointer and buttons to the mouse driver, keys and text to the
+// console keyboard (one switch for the named keys), the host hotkeys, window close.
+#include "platform/sdl/input.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/headless/png.h"
+#include "platform/machine/machine.h"
+#include "platform/sdl/window.h"
+
+namespace platform::sdl {
+
+namespace {
+bool has(uint16_t mod, int bits) { return (mod & bits) != 0; }
+// AltGr: either the mode key or Ctrl and Alt together (as Windows reports it).
+bool is_altgr(uint16_t mod) {
+  return has(mod, KMOD_MODE) || (has(mod, KMOD_CTRL) && has(mod, KMOD_ALT));
+}
+}  // namespace
+
+HostHotkey hotkey_for(SDL_Keycode sym, uint16_t mod) {
+  bool ctrl = has(mod, KMOD_CTRL), alt = has(mod, KMOD_ALT);
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl) return HostHotkey::toggle_fullscreen;
+  if (sym == SDLK_F5 && ctrl && !alt) return HostHotkey::screenshot;
+  return HostHotkey::none;
+}
+
+std::optional<NamedKey> named_key_for(SDL_Keycode sym, uint16_t mod) {
+  bool keypad_moves = !has(mod, KMOD_NUM);
+  switch (sym) {
+    case SDLK_ESCAPE: return NamedKey::esc;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return NamedKey::enter;
+    case SDLK_BACKSPACE: return NamedKey::backspace;
+    case SDLK_TAB: return NamedKey::tab;
+    // A plain space arrives as text; only its Ctrl and Alt forms are taken from the key.
+    case SDLK_SPACE:
+      if (has(mod, KMOD_CTRL | KMOD_ALT) && !is_altgr(mod)) return NamedKey::space;
+      return std::nullopt;
+    case SDLK_F1: return NamedKey::f1;
+    case SDLK_F2: return NamedKey::f2;
+    case SDLK_F3: return NamedKey::f3;
+    case SDLK_F4: return NamedKey::f4;
+    case SDLK_F5: return NamedKey::f5;
+    case SDLK_F6: return NamedKey::f6;
+    case SDLK_F7: return NamedKey::f7;
+    case SDLK_F8: return NamedKey::f8;
+    case SDLK_F9: return NamedKey::f9;
+    case SDLK_F10: return NamedKey::f10;
+    case SDLK_F11: return NamedKey::f11;
+    case SDLK_F12: return NamedKey::f12;
+    case SDLK_UP: return NamedKey::up;
+    case SDLK_DOWN: return NamedKey::down;
+    case SDLK_LEFT: return NamedKey::left;
+    case SDLK_RIGHT: return NamedKey::right;
+    case SDLK_HOME: return NamedKey::home;
+    case SDLK_END: return NamedKey::end;
+    case SDLK_PAGEUP: return NamedKey::pgup;
+    case SDLK_PAGEDOWN: return NamedKey::pgdn;
+    case SDLK_INSERT: return NamedKey::ins;
+    case SDLK_DELETE: return NamedKey::del;
+    case SDLK_KP_8: if (keypad_moves) return NamedKey::up; return std::nullopt;
+    case SDLK_KP_2: if (keypad_moves) return NamedKey::down; return std::nullopt;
+    case SDLK_KP_4: if (keypad_moves) return NamedKey::left; return std::nullopt;
+    case SDLK_KP_6: if (keypad_moves) return NamedKey::right; return std::nullopt;
+    case SDLK_KP_7: if (keypad_moves) return NamedKey::home; return std::nullopt;
+    case SDLK_KP_1: if (keypad_moves) return NamedKey::end; return std::nullopt;
+    case SDLK_KP_9: if (keypad_moves) return NamedKey::pgup; return std::nullopt;
+    case SDLK_KP_3: if (keypad_moves) return NamedKey::pgdn; return std::nullopt;
+    case SDLK_KP_0: if (keypad_moves) return NamedKey::ins; return std::nullopt;
+    case SDLK_KP_PERIOD: if (keypad_moves) return NamedKey::del; return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+KeyModifiers modifiers_for(uint16_t mod) {
+  KeyModifiers mods;
+  mods.shift = has(mod, KMOD_SHIFT);
+  mods.ctrl = has(mod, KMOD_CTRL);
+  mods.alt = has(mod, KMOD_ALT);
+  return mods;
+}
+
+std::optional<char> control_character_for(SDL_Keycode sym, uint16_t mod) {
+  if (!has(mod, KMOD_CTRL | KMOD_ALT) || is_altgr(mod)) return std::nullopt;
+  if (sym >= SDLK_a && sym <= SDLK_z) {
+    char c = static_cast<char>('a' + (sym - SDLK_a));
+    if (has(mod, KMOD_SHIFT)) c = static_cast<char>(c - 'a' + 'A');
+    return c;
+  }
+  if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<char>('0' + (sym - SDLK_0));
+  return std::nullopt;
+}
+
+bool text_is_character(uint16_t mod) { return !has(mod, KMOD_CTRL | KMOD_ALT) || is_altgr(mod); }
+
+void save_screenshot(const Machine& m) {
+  std::time_t now = std::time(nullptr);
+  char stamp[32] = "unknown";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+  std::string path = std::string("screenshot-") + stamp + ".png";
+  if (!write_screenshot_png(path, m.graphics)) std::fprintf(stderr, "quorlith: could not write %s\n", path.c_str());
+}
+
+namespace {
+void handle_key_down(const SDL_KeyboardEvent& key, Machine& m, Window& w) {
+  SDL_Keycode sym = key.keysym.sym;
+  uint16_t mod = key.keysym.mod;
+  switch (hotkey_for(sym, mod)) {
+    case HostHotkey::toggle_fullscreen:
+      if (key.repeat == 0) toggle_fullscreen(w);
+      return;
+    case HostHotkey::screenshot:
+      if (key.repeat == 0) save_screenshot(m);
+      return;
+    case HostHotkey::none:
+      break;
+  }
+  if (std::optional<NamedKey> named = named_key_for(sym, mod)) {
+    push_named_key(m.console, *named, modifiers_for(mod));
+  } else if (std::optional<char> c = control_character_for(sym, mod)) {
+    push_character_key(m.console, *c, modifiers_for(mod));
+  }
+}
+
+// Text in UTF-8: the PC keyboard produces bytes, so only the ASCII characters are passed on.
+void handle_text(const char* text, Machine& m) {
+  if (!text_is_character(static_cast<uint16_t>(SDL_GetModState()))) return;
+  for (const char* p = text; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) push_character_key(m.console, static_cast<char>(c), KeyModifiers{});
+  }
+}
+
+void move_pointer(Machine& m, const Window& w, int window_x, int window_y) {
+  ScreenPoint p = window_to_screen(current_letterbox(w), window_x, window_y);
+  m.mouse.host_move_to(p.x, p.y);
+}
+
+int driver_button(uint8_t sdl_button) {
+  if (sdl_button == SDL_BUTTON_LEFT) return 0;
+  if (sdl_button == SDL_BUTTON_RIGHT) return 1;
+  return -1;
+}
+}  // namespace
+
+void handle_event(const SDL_Event& event, Machine& m, Window& w) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw WindowClosed{};
+    case SDL_KEYDOWN:
+      handle_key_down(event.key, m, w);
+      break;
+    case SDL_TEXTINPUT:
+      handle_text(event.text.text, m);
+      break;
+    case SDL_MOUSEMOTION:
+      move_pointer(m, w, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = driver_button(event.button.button);
+      if (button < 0) break;
+      move_pointer(m, w, event.button.x, event.button.y);
+      m.mouse.host_button(button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      // Whatever uncovered or resized the window, draw it afresh.
+      w.presented.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,44 @@
+// Host input: SDL events into the mouse driver and the console keyboard, and the host hotkeys
+// that never reach the program.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "platform/machine/keys.h"
+
+namespace platform {
+struct Machine;
+}
+
+namespace platform::sdl {
+
+struct Window;
+
+enum class HostHotkey { none, toggle_fullscreen, screenshot };
+
+// Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot.
+HostHotkey hotkey_for(SDL_Keycode sym, uint16_t mod);
+
+// The PC key that an SDL key is, when it is one of the named (non-character) keys. The keypad
+// gives cursor keys while Num Lock is off; with it on its digits come as text.
+std::optional<NamedKey> named_key_for(SDL_Keycode sym, uint16_t mod);
+
+KeyModifiers modifiers_for(uint16_t mod);
+
+// The letter or digit that a key press gives with Ctrl or Alt held: text input does not deliver
+// those combinations, so they are taken from the key itself. Nothing for AltGr (Ctrl+Alt or the
+// mode key), whose characters come as text.
+std::optional<char> control_character_for(SDL_Keycode sym, uint16_t mod);
+
+// Whether text typed with these modifiers is a character for the program (not Ctrl/Alt+key).
+bool text_is_character(uint16_t mod);
+
+// Writes the Ctrl+F5 screenshot into the current directory.
+void save_screenshot(const Machine& m);
+
+// Handles one host event. Throws WindowClosed when the window is closed.
+void handle_event(const SDL_Event& event, Machine& m, Window& w);
+
+}  // namespace platform::sdl

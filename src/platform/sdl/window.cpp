@@ -1,0 +1,152 @@
+// The window: creation, letterboxing, and presenting the emulated screen with our cursor.
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/graphics/present.h"
+#include "platform/machine/machine.h"
+#include "platform/sdl/cursor.h"
+
+namespace platform::sdl {
+
+namespace {
+// Room for the window's title bar and frame when judging whether 2x fits the desktop.
+constexpr int k_decoration_allowance = 32;
+}  // namespace
+
+Letterbox letterbox_for(int window_w, int window_h) {
+  Letterbox box;
+  int scale = std::min(window_w / k_screen_width, window_h / k_screen_height);
+  if (scale >= 1) {
+    box.w = k_screen_width * scale;
+    box.h = k_screen_height * scale;
+  } else if (window_w * k_screen_height < window_h * k_screen_width) {
+    // Smaller than the screen (a tiny fullscreen display): shrink, keeping the aspect ratio.
+    box.w = std::max(1, window_w);
+    box.h = std::max(1, window_w * k_screen_height / k_screen_width);
+  } else {
+    box.h = std::max(1, window_h);
+    box.w = std::max(1, window_h * k_screen_width / k_screen_height);
+  }
+  box.x = (window_w - box.w) / 2;
+  box.y = (window_h - box.h) / 2;
+  return box;
+}
+
+ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y) {
+  // Floor division, so that a point just left of or above the screen maps to -1, not 0.
+  auto to_screen = [](int offset, int extent, int screen_extent) {
+    long long scaled = static_cast<long long>(offset) * screen_extent;
+    long long q = scaled / extent;
+    if (scaled % extent != 0 && scaled < 0) --q;
+    return static_cast<int>(q);
+  };
+  return {to_screen(window_x - box.x, box.w, k_screen_width),
+          to_screen(window_y - box.y, box.h, k_screen_height)};
+}
+
+int default_scale(int usable_w, int usable_h) {
+  bool fits_double = usable_w >= 2 * k_screen_width &&
+                     usable_h >= 2 * k_screen_height + k_decoration_allowance;
+  return fits_double ? 2 : 1;
+}
+
+PresentedView view_of(const Machine& m) {
+  PresentedView v;
+  v.frame_generation = m.graphics.frame_generation;
+  v.palette_generation = m.graphics.palette_generation;
+  v.cursor_shown = m.mouse.cursor_visible();
+  if (v.cursor_shown) {
+    v.cursor_x = m.mouse.x;
+    v.cursor_y = m.mouse.y;
+  }
+  return v;
+}
+
+bool open_window(Window& w, int scale, bool fullscreen) {
+  if (window_open(w)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, k_screen_width, k_screen_height};
+    scale = default_scale(usable.w, usable.h);
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+    w.frame_interval_ns = 1000000000ULL / static_cast<uint64_t>(mode.refresh_rate);
+  }
+  // A click that focuses the window also reaches the program, as it would on the PC.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  w.window = SDL_CreateWindow("Quorlith", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              k_screen_width * scale, k_screen_height * scale, flags);
+  if (w.window != nullptr) {
+    SDL_SetWindowMinimumSize(w.window, k_screen_width, k_screen_height);
+    // No vsync: presenting must never block the emulated PC's pacing.
+    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  }
+  if (w.renderer != nullptr) {
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  k_screen_width, k_screen_height);
+  }
+  if (w.texture == nullptr) {
+    close_window(w);
+    return false;
+  }
+  SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
+  SDL_ShowCursor(SDL_DISABLE);
+  w.frame.assign(static_cast<size_t>(k_screen_width) * k_screen_height, 0xFF000000);
+  w.presented.reset();
+  return true;
+}
+
+void close_window(Window& w) {
+  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+  if (w.window != nullptr) SDL_DestroyWindow(w.window);
+  bool was_open = w.window != nullptr;
+  w.texture = nullptr;
+  w.renderer = nullptr;
+  w.window = nullptr;
+  w.presented.reset();
+  if (was_open || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool window_open(const Window& w) { return w.texture != nullptr; }
+
+bool needs_present(const Window& w, const Machine& m) {
+  return window_open(w) && (!w.presented || *w.presented != view_of(m));
+}
+
+Letterbox current_letterbox(const Window& w) {
+  int width = k_screen_width, height = k_screen_height;
+  if (w.renderer != nullptr) SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  return letterbox_for(width, height);
+}
+
+void present(Window& w, const Machine& m) {
+  if (!window_open(w)) return;
+  PresentedView view = view_of(m);
+  convert_frame(m.graphics.fb, m.graphics.palette, w.frame);
+  if (view.cursor_shown) draw_cursor(w.frame, view.cursor_x, view.cursor_y);
+  SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
+  Letterbox box = current_letterbox(w);
+  SDL_Rect dst{box.x, box.y, box.w, box.h};
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
+  SDL_RenderPresent(w.renderer);
+  w.presented = view;
+}
+
+void toggle_fullscreen(Window& w) {
+  if (w.window == nullptr) return;
+  bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  w.presented.reset();
+}
+
+}  // namespace platform::sdl

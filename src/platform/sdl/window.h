@@ -1,0 +1,71 @@
+// The window and its presentation: the framebuffer through the palette, letterboxed at an
+// integer scale with nearest-neighbour pixels, and our cursor drawn over it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+struct Machine;
+}
+
+namespace platform::sdl {
+
+// Where the 640x480 screen sits inside the window's drawable area.
+struct Letterbox {
+  int x = 0, y = 0, w = 640, h = 480;
+};
+
+// The largest integer scale that fits, centred; below 1x the screen shrinks to fit.
+Letterbox letterbox_for(int window_w, int window_h);
+
+struct ScreenPoint {
+  int x = 0, y = 0;
+};
+
+// A window pixel as a screen pixel; points outside the screen map outside 0..639 / 0..479.
+ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y);
+
+// The window scale to start with when none was asked for: 2 when the usable desktop takes a
+// 1280x960 window with its title bar, else 1.
+int default_scale(int usable_w, int usable_h);
+
+// What the last presentation showed: a new presentation is needed only when this changes.
+struct PresentedView {
+  uint64_t frame_generation = 0;
+  uint64_t palette_generation = 0;
+  int cursor_x = 0, cursor_y = 0;
+  bool cursor_shown = false;
+  bool operator==(const PresentedView&) const = default;
+};
+
+PresentedView view_of(const Machine& m);
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<uint32_t> frame;      // the presented frame, ARGB, 640x480
+  std::optional<PresentedView> presented;  // none: the window must be drawn afresh
+  uint64_t frame_interval_ns = 1000000000ULL / 60;
+};
+
+// Opens the window ("Quorlith", resizable, host cursor hidden); false when no display can be
+// opened. scale 0 picks default_scale for the desktop.
+bool open_window(Window& w, int scale, bool fullscreen);
+void close_window(Window& w);
+bool window_open(const Window& w);
+
+// True when the screen, the palette or the cursor differs from what the window shows.
+bool needs_present(const Window& w, const Machine& m);
+void present(Window& w, const Machine& m);
+void toggle_fullscreen(Window& w);
+// The letterbox of the window as it is now.
+Letterbox current_letterbox(const Window& w);
+
+}  // namespace platform::sdl
