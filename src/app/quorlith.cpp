@@ -1,1 +1,188 @@
-// The program: start-up, main loop and shut-down (being written).
+// The program: start-up checks and set-up in order, the main loop's passes, and shut-down.
+//
+// Sections: failure messages; start-up; one pass of the main loop; quorlith_main.
+#include "app/quorlith.h"
+
+#include <cstdio>
+
+#include "app/commands.h"
+#include "app/globals.h"
+#include "app/quit_prompt.h"
+#include "app/state_report.h"
+#include "dialogs/top_strip.h"
+#include "fonts/fonts.h"
+#include "palette/palette.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/pc.h"
+#include "toolbox/mousefun.h"
+#include "toolbox/sound.h"
+#include "tools/shape_tools.h"
+#include "workspace/color_bar.h"
+#include "workspace/layout.h"
+#include "workspace/title.h"
+#include "workspace/tool_column.h"
+
+namespace app {
+
+namespace {
+
+// ---- failure messages ---------------------------------------------------------------------
+
+constexpr const char* k_no_vga = " This program requires at least VGA video capabilities. Sorry";
+constexpr const char* k_no_fonts =
+    " \n Sorry, unable to register character font files.\n\t       Try the font directory of an "
+    "installed copy of this program\n\t       if there is one. Otherwise the *.FON files should "
+    "be in\n\t       the directory where you are running this program from.";
+constexpr const char* k_no_mouse = " This program requires a two-button compatible mouse. Sorry.";
+
+constexpr int k_failed = 1;
+
+// ---- start-up -----------------------------------------------------------------------------
+
+enum class StartUp { ready, no_fonts, no_mouse };
+
+// Steps 3 to 19, after the graphics mode has been granted.
+StartUp start_up() {
+  platform::_outtext(" VGA card detected.\n ");
+  platform::_getvideoconfig(&core.video_config);
+
+  if (!fonts::regfonts2()) return StartUp::no_fonts;
+  platform::_outtext("Font information registered.\n");
+  fonts::set_font(3, 8);
+
+  if (!toolbox::reset_mouse()) return StartUp::no_mouse;
+  platform::_outtext("Two-button mouse detected.");
+
+  platform::srand(static_cast<uint32_t>(platform::time() & 0xFFFF));
+  auto& walk = palette::state;
+  walk.r = static_cast<int16_t>(platform::rand() % 64 + 1);
+  walk.g = static_cast<int16_t>(platform::rand() % 64 + 1);
+  walk.b = static_cast<int16_t>(platform::rand() % 64 + 1);
+  core.saved_linestyle = platform::_getlinestyle();
+  core.color_used.fill(0);
+  toolbox::note(660, 3);
+
+  platform::_clearscreen(0);
+  workspace::mouse_adjust();
+  platform::_setcolor(15);
+  workspace::draw_screen();
+
+  platform::_setcolor(12);
+  fonts::set_font(3, 8);
+  workspace::scroll_intro();  // leaves the key that ended it for the first pass
+
+  workspace::set_cad_logorg();
+  toolbox::mouse_show();
+  // Colour 9 stays current after the strip: tools draw in it until a colour is picked.
+  platform::_setcolor(9);
+  dialogs::font_menu();
+  platform::_setvieworg(core.MX, core.MY);
+  return StartUp::ready;
+}
+
+// ---- one pass of the main loop ------------------------------------------------------------
+
+void show_readout() {
+  char temp[90];
+  std::snprintf(temp, sizeof temp, "(%d, %d)", loop.h - core.MX, core.MY - loop.v);
+  const int16_t row = static_cast<int16_t>(core.video_config.numtextrows - 1);
+  platform::_settextcolor(9);
+  platform::_settextposition(row, 22);
+  platform::_outtext("             ");
+  platform::_settextposition(row, 22);
+  platform::_outtext(temp);
+  if (loop.h >= 106 && loop.v >= 50) toolbox::mouse_show();
+}
+
+void pick_colors() {
+  if (loop.lb != 0 && loop.v > 440) {
+    platform::_setvieworg(0, 0);
+    core.draw_color = workspace::getcolor(loop.h);
+    if (core.draw_color != 0) platform::_setcolor(core.draw_color);
+  } else if (loop.rb != 0 && loop.v > 440) {
+    platform::_setvieworg(0, 0);
+    core.border = workspace::getbordercolor();
+    platform::_setvieworg(0, 0);
+    platform::_setlinestyle(core.saved_linestyle);
+    platform::_rectangle(platform::_GBORDER, 106, 45, 632, 440);
+    platform::_setcolor(core.draw_color);
+    workspace::set_cad_logorg();
+  }
+}
+
+// Left for the fill pattern editor's issue: get_fillmask opens it here.
+void open_fill_pattern_editor() {}
+
+void main_loop_pass() {
+  loop.oldtype = loop.type;
+  loop.oldh = loop.h;
+  loop.oldv = loop.v;
+  toolbox::mouse_status(&loop.lb, &loop.rb, &loop.h, &loop.v);
+
+  if (loop.h != loop.oldh || loop.v != loop.oldv) show_readout();
+  if (platform::kbhit()) loop.type = select_style(loop.type);
+  if (loop.type != 3) loop.oldtype = loop.type;
+
+  const int16_t h = loop.h, v = loop.v;
+  // Left to right, stopping early: inXscreen also sets the logical origin.
+  if (loop.lb != 0 && h >= 106 && v >= 45 && workspace::inXscreen(h, v)) {
+    tools::drawing_press(loop.type, h, v, loop.lb);
+  }
+  pick_colors();
+  if (loop.rb != 0 && workspace::inXscreen(h, v)) workspace::reset_quorlith(h, v);
+  // The top strip (above y 45) is left out, so a press on "Patterns" keeps the current tool.
+  if ((loop.rb != 0 || loop.lb != 0) && h < 106 && v < 300 && v >= 45) {
+    loop.type = workspace::get_shape(h, v);
+  }
+  if ((loop.lb != 0 || loop.rb != 0) && v < 34 && h > 115) dialogs::get_font_info(h, v);
+  if (loop.lb != 0 && v < 34 && h > 15 && h < 115) open_fill_pattern_editor();
+  if (loop.type == 3) {
+    loop.esc_flag = quit_prompt(loop.oldtype);
+    loop.type = loop.oldtype;
+  }
+}
+
+void shut_down() {
+  platform::_unregisterfonts();
+  platform::_setvideomode(platform::_DEFAULTMODE);
+}
+
+}  // namespace
+
+// ---- quorlith_main ------------------------------------------------------------------------
+
+int quorlith_main() {
+  // A fresh program image: every global at its initial value.
+  core = Core{};
+  palette::state = palette::PaletteState{};
+  loop = Loop{};
+  register_state_report();
+
+  if (platform::_setvideomode(platform::_MAXRESMODE) == 0) {
+    platform::_outtext(k_no_vga);
+    return k_failed;
+  }
+  try {
+    switch (start_up()) {
+      case StartUp::no_fonts:
+        // The message stays on the graphics screen until a key is pressed.
+        platform::_settextcolor(12);
+        platform::_outtext(k_no_fonts);
+        platform::getch();
+        return k_failed;
+      case StartUp::no_mouse:
+        platform::_setvideomode(platform::_DEFAULTMODE);
+        platform::_outtext(k_no_mouse);
+        return k_failed;
+      case StartUp::ready: break;
+    }
+    while (loop.esc_flag == 0) main_loop_pass();
+  } catch (const platform::WindowClosed&) {
+    // Closing the window ends the run like a confirmed quit.
+  }
+  shut_down();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// The program's globals as JSON values, keyed by their own names, for the state file.
+#include "app/state_report.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "palette/palette.h"
+
+namespace app {
+
+namespace {
+
+std::string num(long long v) { return std::to_string(v); }
+
+template <typename Array>
+std::string array_of(const Array& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ",";
+    out += num(static_cast<long long>(values[i]));
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::vector<platform::StateEntry> state_report() {
+  const auto& walk = palette::state;
+  return {
+      {"XSCREEN", num(core.XSCREEN)},
+      {"YSCREEN", num(core.YSCREEN)},
+      {"MX", num(core.MX)},
+      {"MY", num(core.MY)},
+      {"size", num(core.size)},
+      {"font1", num(core.font1)},
+      {"ipick", num(core.ipick)},
+      {"fill_on", num(core.fill_on)},
+      {"bshape", num(core.bshape)},
+      {"bsize", num(core.bsize)},
+      {"clearscreen", num(core.clearscreen)},
+      {"soundon", num(core.soundon)},
+      {"mirror_on", num(core.mirror_on)},
+      {"scroll_flag", num(core.scroll_flag)},
+      {"oldcolor", num(core.oldcolor)},
+      {"border", num(core.border)},
+      {"mtype", num(core.mtype)},
+      {"saved_linestyle", num(core.saved_linestyle)},
+      {"draw_color", num(core.draw_color)},
+      {"color_used", array_of(core.color_used)},
+      {"r", num(walk.r)},
+      {"g", num(walk.g)},
+      {"b", num(walk.b)},
+      {"c_array", array_of(walk.c_array)},
+      {"type", num(loop.type)},
+      {"oldtype", num(loop.oldtype)},
+      {"esc_flag", num(loop.esc_flag)},
+  };
+}
+
+void register_state_report() { platform::machine().program_state = state_report; }
+
+}  // namespace app

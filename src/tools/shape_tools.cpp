@@ -1,0 +1,155 @@
+// The drawing press: the note, the clear mode, the press point and its mirror corner with their
+// limits, and the figure of each tool, all around the focus point.
+#include "tools/shape_tools.h"
+
+#include "app/globals.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/pc.h"
+#include "toolbox/mousefun.h"
+#include "toolbox/sound.h"
+#include "workspace/layout.h"
+
+namespace tools {
+
+namespace {
+
+using app::core;
+
+// The press point and its mirror image through the focus point, logical coordinates.
+struct Corners {
+  int16_t x1, y1, x2, y2;
+};
+
+int16_t neg(int16_t a) { return static_cast<int16_t>(-a); }
+
+// Applied one after the other in this order; each test sees the earlier results. The y limits
+// are lopsided: y2 ends at -192..192 or 194.
+Corners limit(Corners c) {
+  const int16_t X = core.XSCREEN, Y = core.YSCREEN;
+  if (c.x1 <= -X) c.x1 = static_cast<int16_t>(1 - X);
+  if (c.y1 <= -Y) c.y1 = neg(Y);
+  if (c.y2 >= Y) c.y2 = static_cast<int16_t>(Y + 1);
+  if (c.x2 >= X) c.x2 = static_cast<int16_t>(X - 1);
+  if (c.x1 >= X) c.x1 = static_cast<int16_t>(X - 1);
+  if (c.y1 >= Y) c.y1 = Y;
+  if (c.y2 <= -Y) c.y2 = static_cast<int16_t>(1 - Y);
+  if (c.x2 <= -X) c.x2 = static_cast<int16_t>(1 - X);
+  return c;
+}
+
+void select_fill_mask() {
+  platform::_setfillmask(&core.fillmask_table[static_cast<size_t>(core.ipick) * 8]);
+}
+
+// Clear mode: the whole drawing area, its frame included, goes back to the background.
+void clear_area() {
+  platform::_setvieworg(0, 0);
+  platform::_getvideoconfig(&core.video_config);
+  core.oldcolor = platform::_getcolor();
+  platform::_setcolor(0);
+  platform::_rectangle(platform::_GFILLINTERIOR, 106, 45, 632, 440);
+  // Black would make the next figures invisible: pick a random visible colour instead.
+  if (core.oldcolor == 0) core.oldcolor = static_cast<int16_t>(platform::rand() % 15 + 1);
+  platform::_setcolor(core.oldcolor);
+  workspace::set_cad_logorg();
+}
+
+void line_to_focus(int16_t x, int16_t y) {
+  platform::_moveto(x, y);
+  platform::_lineto(0, 0);
+}
+
+// One line, or eight with mirror mode: the point's reflections in both axes and both diagonals.
+void lines_to_focus(int16_t x1, int16_t y1) {
+  line_to_focus(x1, y1);
+  if (!core.mirror_on) return;
+  line_to_focus(neg(x1), y1);
+  line_to_focus(x1, neg(y1));
+  line_to_focus(neg(x1), neg(y1));
+  // x1 is about to serve as a y: 197 is the start focus point's distance to the area's top.
+  if (x1 < -197) x1 = -197;
+  if (x1 > 197) x1 = 197;
+  line_to_focus(y1, x1);
+  line_to_focus(neg(y1), x1);
+  line_to_focus(y1, neg(x1));
+  line_to_focus(neg(y1), neg(x1));
+}
+
+void filled_figure(bool ellipse, const Corners& c) {
+  if (core.fill_on) select_fill_mask();
+  if (ellipse) {
+    platform::_ellipse(platform::_GFILLINTERIOR, c.x1, c.y1, c.x2, c.y2);
+  } else {
+    platform::_rectangle(platform::_GFILLINTERIOR, c.x1, c.y1, c.x2, c.y2);
+  }
+  if (core.fill_on) platform::_setfillmask(nullptr);
+}
+
+void flood_fill(const Corners& c) {
+  platform::_setcolor(core.draw_color);
+  if (core.fill_on) select_fill_mask();
+  platform::_floodfill(c.x1, c.y1, core.border);
+  if (core.fill_on) platform::_setfillmask(nullptr);
+}
+
+void tool_action(int16_t type, int16_t h, int16_t v, const Corners& c, int16_t& lb) {
+  (void)h;
+  (void)v;
+  switch (type) {
+    case 1: platform::_rectangle(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
+    case 2: platform::_ellipse(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
+    case 4: filled_figure(true, c); break;
+    case 5: filled_figure(false, c); break;
+    case 6: lines_to_focus(c.x1, c.y1); break;
+    case 99: flood_fill(c); break;
+    case 8:
+      // Text entry from the physical press point (draw_chars with h, v) comes with the text tool.
+      break;
+    case 25:
+      // One brush stamp (draw_paint2 with x1, y1, bshape) comes with the brush tool.
+      break;
+    case 100:
+      // Remap of the press rectangle (remap_screen with the corners and mtype, when mtype is not
+      // 0) comes with the remap tool.
+      break;
+    case 111:
+      // One turned square (sqx with x1, y1) comes with the spiral tool.
+      break;
+    case 666:
+      // The arc (draw_arc with 1) comes with the arc tool; its presses end this pass's left button.
+      lb = 0;
+      break;
+    case 667:
+      // The pie (draw_arc with 2) comes with the pie tool; likewise.
+      lb = 0;
+      break;
+    default: break;  // -1, 3, 7: nothing
+  }
+}
+
+}  // namespace
+
+void drawing_press(int16_t type, int16_t h, int16_t v, int16_t& lb) {
+  if (core.soundon) {
+    core.oldcolor = platform::_getcolor();
+    toolbox::note(static_cast<int16_t>(200 * core.oldcolor + platform::rand() % 2000), 1);
+  }
+  workspace::set_cad_logorg();
+  toolbox::mouse_hide();
+
+  if (core.clearscreen) {
+    clear_area();
+  } else {
+    Corners c{static_cast<int16_t>(h - core.MX), static_cast<int16_t>(v - core.MY),
+              static_cast<int16_t>(core.MX - h), static_cast<int16_t>(core.MY - v)};
+    c = limit(c);
+    workspace::set_cad_logorg();
+    core.color_used[static_cast<size_t>(platform::_getcolor())] = 1;
+    tool_action(type, h, v, c, lb);
+  }
+
+  toolbox::mouse_show();
+  toolbox::mouse_condoff(10, 50, 96, 440);
+}
+
+}  // namespace tools

@@ -1,0 +1,114 @@
+// The workspace's frames, the focus point and the switch between screen and focus-point coordinates.
+#include "workspace/layout.h"
+
+#include "app/globals.h"
+#include "platform/graphics/graphics.h"
+#include "toolbox/mousefun.h"
+#include "toolbox/sound.h"
+#include "workspace/tool_column.h"
+
+namespace workspace {
+
+namespace {
+
+using app::core;
+
+// The drawing area is fixed for the 640x480 mode wherever it is tested, cleared or framed.
+constexpr int16_t k_area_left = 106, k_area_top = 45, k_area_right = 632, k_area_bottom = 440;
+// The focus point's start value: the middle of the drawing area.
+constexpr int16_t k_home_x = 369, k_home_y = 242;
+constexpr int16_t k_cross_color = 12;
+constexpr uint16_t k_cross_style = 1;  // one dot in sixteen
+
+}  // namespace
+
+void draw_focus_cross(int16_t x, int16_t y) {
+  platform::_moveto(x, k_area_top);
+  platform::_lineto(x, k_area_bottom);
+  platform::_moveto(k_area_left, y);
+  platform::_lineto(k_area_right, y);
+}
+
+void draw_screen() {
+  const uint16_t style = platform::_getlinestyle();
+  platform::_getvideoconfig(&core.video_config);
+  const int16_t X = core.video_config.numxpixels;
+  const int16_t Y = core.video_config.numypixels;
+
+  platform::_rectangle(platform::_GBORDER, 0, 0, X - 1, Y - 1);
+  platform::_rectangle(platform::_GBORDER, 8, 8, X - 8, 40);
+  platform::_rectangle(platform::_GBORDER, X / 6, 45, X - 8, Y - 40);
+  platform::_rectangle(platform::_GBORDER, X / 6, Y - 35, X - 8, Y - 8);
+  platform::_rectangle(platform::_GBORDER, 8, 45, X / 6 - 8, Y - 8);
+
+  draw_menu();
+
+  platform::_setcolor(k_cross_color);
+  platform::_setlinestyle(k_cross_style);
+  draw_focus_cross(k_home_x, k_home_y);
+  platform::_setlinestyle(style);
+}
+
+void draw_grid() {
+  const int16_t color = platform::_getcolor();
+  const uint16_t style = platform::_getlinestyle();
+  toolbox::mouse_hide();
+  platform::_setvieworg(0, 0);
+  toolbox::mouse_setpos(k_home_x, k_home_y);
+
+  platform::_setcolor(0);
+  platform::_rectangle(platform::_GFILLINTERIOR, k_area_left, k_area_top, k_area_right, k_area_bottom);
+  platform::_setcolor(core.border);
+  platform::_setlinestyle(core.saved_linestyle);
+  platform::_rectangle(platform::_GBORDER, k_area_left, k_area_top, k_area_right, k_area_bottom);
+  platform::_setcolor(k_cross_color);
+  platform::_setlinestyle(k_cross_style);
+  draw_focus_cross(k_home_x, k_home_y);
+  platform::_setlinestyle(style);
+
+  set_cad_logorg();
+  platform::_setcolor(color);
+  toolbox::mouse_show();
+  toolbox::mouse_condoff(10, 50, 96, 440);
+}
+
+void mouse_adjust() {
+  toolbox::mouse_sethorz(10, 632);
+  toolbox::mouse_setvert(10, static_cast<int16_t>(core.video_config.numypixels - 10));
+  toolbox::mouse_setpos(k_home_x, k_home_y);
+  toolbox::mouse_setsensitivity(70, 70, 70);
+}
+
+void set_cad_logorg() {
+  platform::_setvieworg(core.MX, core.MY);
+  platform::_getvideoconfig(&core.video_config);
+}
+
+uint8_t inXscreen(int16_t h, int16_t v) {
+  platform::_setvieworg(0, 0);
+  const bool inside = k_area_left < h && h < k_area_right && k_area_top < v && v < k_area_bottom;
+  set_cad_logorg();
+  return inside ? 1 : 0;
+}
+
+void reset_quorlith(int16_t x, int16_t y) {
+  const int16_t color = platform::_getcolor();
+  toolbox::mouse_hide();
+  // The pitch is the 16-bit product: it wraps, to 0 or below for points far from the corner.
+  toolbox::note(static_cast<int16_t>(x * y), 1);
+
+  platform::_setvieworg(0, 0);
+  platform::_setcolor(k_cross_color);
+  platform::_setlinestyle(k_cross_style);
+  draw_focus_cross(x, y);
+  platform::_setlinestyle(core.saved_linestyle);
+
+  platform::_setvieworg(x, y);
+  platform::_getvideoconfig(&core.video_config);
+  core.MX = x;
+  core.MY = y;
+  platform::_setcolor(color);
+  toolbox::mouse_show();
+}
+
+}  // namespace workspace

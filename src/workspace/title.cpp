@@ -1,0 +1,87 @@
+// The title animation: " Quorlith" sweeps across the top band while the colour walk recolours one
+// palette index after another, until a key is waiting (the key is left for the main loop).
+#include "workspace/title.h"
+
+#include <span>
+#include <vector>
+
+#include "app/globals.h"
+#include "dialogs/top_strip.h"
+#include "fonts/fonts.h"
+#include "palette/palette.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/pc.h"
+#include "workspace/layout.h"
+
+namespace workspace {
+
+namespace {
+
+using app::core;
+
+constexpr const char* k_title = " Quorlith";
+constexpr int16_t k_title_x = 10, k_title_y = 12;
+constexpr int16_t k_step = 5;
+
+void draw_band() {
+  const int16_t right = static_cast<int16_t>(core.video_config.numxpixels - 8);
+  platform::_setcolor(0);
+  platform::_rectangle(platform::_GFILLINTERIOR, 8, 8, right, 40);
+  platform::_setcolor(15);
+  platform::_rectangle(platform::_GBORDER, 8, 8, right, 40);
+}
+
+}  // namespace
+
+void scroll_intro() {
+  platform::_setvieworg(0, 0);
+  platform::_getvideoconfig(&core.video_config);
+  const int16_t width = core.video_config.numxpixels;
+  const int16_t stop = static_cast<int16_t>(width / 2 - 45);
+
+  draw_band();
+  platform::_setcolor(1);
+  fonts::set_font(3, 6);
+  const int16_t len = platform::_getgtextextent(k_title);
+  platform::_moveto(k_title_x, k_title_y);
+  platform::_outgtext(k_title);
+
+  // The title font's image fits title_buffer; a larger one from other fonts gets a buffer of its own.
+  const int16_t x2 = static_cast<int16_t>(k_title_x + len);
+  const int16_t y2 = static_cast<int16_t>(k_title_y + core.font_info.pixheight);
+  const int32_t needed = platform::_imagesize(k_title_x, k_title_y, x2, y2);
+  std::vector<std::byte> large;
+  std::span<std::byte> image = app::buffers.title_buffer;
+  if (needed > static_cast<int32_t>(image.size())) {
+    large.resize(static_cast<size_t>(needed));
+    image = large;
+  }
+  platform::_getimage(k_title_x, k_title_y, x2, y2, image);
+
+  // The XOR copy's x runs on across sweeps and wraps like any 16-bit value.
+  int16_t newx = 11;
+  int16_t newcolor = 1;
+  int16_t kind = 0;
+  auto& walk = palette::state;
+  while (!platform::kbhit()) {
+    newcolor = newcolor >= core.video_config.numcolors - 1 ? 1 : static_cast<int16_t>(newcolor + 1);
+    for (int16_t x = k_title_x; x <= width - len - 18; x = static_cast<int16_t>(x + k_step)) {
+      platform::_putimage(x, k_title_y, image, platform::_GPSET);
+      platform::_putimage(newx, k_title_y, image, platform::_GXOR);
+      newx = static_cast<int16_t>(newx + k_step);
+      const uint32_t color = palette::get_color(kind, walk.r, walk.g, walk.b);
+      platform::_remappalette(newcolor, color);
+      walk.c_array[static_cast<size_t>(newcolor)] = color;
+      if (core.scroll_flag) platform::_remappalette(1, color);
+      if (platform::kbhit()) break;
+    }
+    draw_band();
+    platform::_putimage(stop, k_title_y, image, platform::_GPSET);
+  }
+
+  palette::remap_std_palette();
+  dialogs::font_menu();
+  set_cad_logorg();
+}
+
+}  // namespace workspace
