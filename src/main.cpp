@@ -1,2 +1,250 @@
-// Placeholder launcher; replaced by the real one.
-int main() { return 0; }
+// The launcher: reads the command line, builds and configures the emulated PC, picks the window
+// or the headless backend, runs the program, and writes the requested outputs of the run.
+//
+// Sections: options, parsing, the machine's settings, the run and its outputs.
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/quorlith.h"
+#include "platform/headless/audio_out.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/png.h"
+#include "platform/headless/script.h"
+#include "platform/headless/state_file.h"
+#include "platform/machine/machine.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+// ---- options ----------------------------------------------------------------------------------
+
+struct Options {
+  bool headless = false;
+  std::string script;
+  std::optional<int64_t> seed;
+  std::string screenshot, state, audio_log, audio_out;
+  double speed = 1.0;  // 0: as fast as possible
+  int scale = 0;
+  bool fullscreen = false;
+  std::string fonts;
+  bool no_mouse = false;
+  std::optional<int> mouse_buttons;
+  bool no_display = false;
+  bool help = false, version = false;
+};
+
+constexpr const char* k_usage =
+    "usage: quorlith [options]\n"
+    "  --headless             run with no window and no real time (needs --script)\n"
+    "  --script FILE          replay the timed events of FILE\n"
+    "  --seed N               the time of day at power-on, in seconds\n"
+    "  --screenshot OUT.png   at the end: the last graphics screen as an indexed PNG\n"
+    "  --state OUT.json       at the end: the program's state\n"
+    "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
+    "  --audio-out OUT.wav    the speaker's sound\n"
+    "  --speed X|max          run the PC X times faster, or as fast as possible\n"
+    "  --scale N              window scale (default: 2 when the display allows)\n"
+    "  --fullscreen           start fullscreen\n"
+    "  --fonts DIR            the bundled font directory\n"
+    "  --no-mouse             pretend no mouse driver is installed\n"
+    "  --mouse-buttons N      pretend the mouse has N buttons\n"
+    "  --no-display           pretend no VGA display can be opened\n"
+    "  --help                 show this help\n"
+    "  --version              show the version\n";
+
+// ---- parsing ----------------------------------------------------------------------------------
+
+struct UsageError {
+  std::string message;
+};
+
+template <typename T>
+T parse_number(std::string_view option, std::string_view text, T least, T most) {
+  T value{};
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || value < least || value > most) {
+    throw UsageError{"bad value \"" + std::string(text) + "\" for " + std::string(option)};
+  }
+  return value;
+}
+
+double parse_speed(std::string_view text) {
+  if (text == "max") return 0.0;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !(value > 0.0) ||
+      value > 1e6) {
+    throw UsageError{"bad value \"" + std::string(text) + "\" for --speed"};
+  }
+  return value;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::optional<std::string_view> inline_value;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      inline_value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto value = [&]() -> std::string_view {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= argc) throw UsageError{"missing value for " + std::string(arg)};
+      return argv[++i];
+    };
+    auto flag = [&](bool& target) {
+      if (inline_value) throw UsageError{std::string(arg) + " takes no value"};
+      target = true;
+    };
+    if (arg == "--headless") flag(o.headless);
+    else if (arg == "--fullscreen") flag(o.fullscreen);
+    else if (arg == "--no-mouse") flag(o.no_mouse);
+    else if (arg == "--no-display") flag(o.no_display);
+    else if (arg == "--help" || arg == "-h") flag(o.help);
+    else if (arg == "--version") flag(o.version);
+    else if (arg == "--script") o.script = value();
+    else if (arg == "--screenshot") o.screenshot = value();
+    else if (arg == "--state") o.state = value();
+    else if (arg == "--audio-log") o.audio_log = value();
+    else if (arg == "--audio-out") o.audio_out = value();
+    else if (arg == "--fonts") o.fonts = value();
+    else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, INT64_C(1) << 40);
+    else if (arg == "--speed") o.speed = parse_speed(value());
+    else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
+    else if (arg == "--mouse-buttons") o.mouse_buttons = parse_number<int>(arg, value(), 0, 255);
+    else throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+  }
+  if (o.headless && o.script.empty() && !o.help && !o.version) throw UsageError{"--headless needs --script FILE"};
+  return o;
+}
+
+// ---- the machine's settings -------------------------------------------------------------------
+
+// The directory the running executable is in, if it can be found.
+std::filesystem::path executable_dir(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+  return ec ? std::filesystem::path() : self.parent_path();
+}
+
+// --fonts DIR, else the fonts built beside the executable (the build tree), else the installed ones.
+std::string font_directory(const Options& o, const char* argv0) {
+  if (!o.fonts.empty()) return o.fonts;
+  std::error_code ec;
+  std::filesystem::path beside = executable_dir(argv0) / "fonts";
+  if (!beside.parent_path().empty() && std::filesystem::is_directory(beside, ec)) return beside.string();
+  return QUORLITH_INSTALLED_FONT_DIR;
+}
+
+void configure(platform::Machine& m, const Options& o, const char* argv0) {
+  m.clock.time_of_day_base = o.seed ? *o.seed : static_cast<int64_t>(std::time(nullptr));
+  m.mouse.installed = !o.no_mouse;
+  if (o.mouse_buttons) m.mouse.buttons = static_cast<uint16_t>(*o.mouse_buttons);
+  m.font_directory = font_directory(o, argv0);
+  // "max" has no cost divisor: the costs stay as they are and the window backend stops pacing.
+  if (o.speed > 0.0) m.clock.cost_scale = o.speed;
+}
+
+// ---- the run and its outputs ------------------------------------------------------------------
+
+// --no-display in a window: the window backend as it is, except that no display ever opens.
+class NoDisplay : public platform::Backend {
+ public:
+  explicit NoDisplay(std::unique_ptr<platform::Backend> inner) : inner_(std::move(inner)) {}
+  bool open_display(platform::Machine&) override { return false; }
+  void close_display(platform::Machine& m) override { inner_->close_display(m); }
+  void sync(platform::Machine& m) override { inner_->sync(m); }
+  void wait_for_input(platform::Machine& m) override { inner_->wait_for_input(m); }
+  void speaker_changed(platform::Machine& m, double hz) override { inner_->speaker_changed(m, hz); }
+
+ private:
+  std::unique_ptr<platform::Backend> inner_;
+};
+
+bool report_if_failed(bool ok, const char* what, const std::string& path) {
+  if (!ok) std::fprintf(stderr, "quorlith: cannot write the %s %s\n", what, path.c_str());
+  return ok;
+}
+
+void write_outputs(const platform::Machine& m, const Options& o) {
+  if (!o.screenshot.empty()) report_if_failed(platform::write_screenshot_png(o.screenshot, m.graphics), "screenshot", o.screenshot);
+  if (!o.state.empty()) report_if_failed(platform::write_state_file(o.state, m), "state file", o.state);
+  if (!o.audio_log.empty()) report_if_failed(platform::write_audio_log(o.audio_log, m.speaker.changes), "audio log", o.audio_log);
+  if (!o.audio_out.empty()) {
+    report_if_failed(platform::write_wav(o.audio_out, m.speaker.changes, m.clock.now_ns), "sound file", o.audio_out);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  try {
+    o = parse_options(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "quorlith: %s\n%s", e.message.c_str(), k_usage);
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::puts("quorlith " QUORLITH_VERSION);
+    return 0;
+  }
+
+  // The script is read whole before anything runs, so a bad one changes nothing.
+  std::unique_ptr<platform::ScriptPlayer> script;
+  if (!o.script.empty()) {
+    platform::ScriptError error;
+    script = platform::ScriptPlayer::load(o.script, error);
+    if (!script) {
+      if (error.line > 0) {
+        std::fprintf(stderr, "quorlith: %s:%d: %s\n", o.script.c_str(), error.line, error.message.c_str());
+      } else {
+        std::fprintf(stderr, "quorlith: %s: %s\n", o.script.c_str(), error.message.c_str());
+      }
+      return 2;
+    }
+  }
+
+  auto m = std::make_unique<platform::Machine>();  // large: the framebuffer lives in it
+  platform::MachineBinding binding(*m);
+  configure(*m, o, argv[0]);
+
+  std::unique_ptr<platform::Backend> backend;
+  if (o.headless) {
+    backend = platform::make_headless_backend(*script, !o.no_display);
+  } else {
+    platform::DesktopOptions desktop;
+    desktop.scale = o.scale;
+    desktop.fullscreen = o.fullscreen;
+    desktop.speed = o.speed;
+    desktop.script = script.get();
+    backend = platform::make_desktop_backend(desktop);
+    if (o.no_display) backend = std::make_unique<NoDisplay>(std::move(backend));
+  }
+  m->backend = backend.get();
+
+  int status = 0;
+  try {
+    status = app::quorlith_main();
+  } catch (const platform::PowerOff&) {
+    status = 0;
+  } catch (const platform::WindowClosed&) {
+    status = 0;  // the program normally catches this itself
+  }
+  m->backend = nullptr;
+  write_outputs(*m, o);
+  return status;
+}

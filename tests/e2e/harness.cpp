@@ -1,0 +1,394 @@
+// The end-to-end harness: process runs, PNG reading and writing, a small JSON parser, goldens.
+//
+// Sections: JSON, screenshots, golden images, runs.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+// ---- JSON -------------------------------------------------------------------------------------
+
+bool Json::has(const std::string& key) const {
+  for (const auto& [k, v] : object) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+const Json& Json::operator[](const std::string& key) const {
+  static const Json null_value;
+  for (const auto& [k, v] : object) {
+    if (k == key) return v;
+  }
+  return null_value;
+}
+
+namespace {
+
+struct JsonParser {
+  const std::string& text;
+  size_t pos = 0;
+  std::string error;
+
+  void skip_space() {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  }
+  bool fail(const std::string& message) {
+    if (error.empty()) error = message + " at offset " + std::to_string(pos);
+    return false;
+  }
+  bool literal(const char* word) {
+    std::string w = word;
+    if (text.compare(pos, w.size(), w) != 0) return fail("unexpected text");
+    pos += w.size();
+    return true;
+  }
+  bool parse_string(std::string& out) {
+    if (pos >= text.size() || text[pos] != '"') return fail("expected a string");
+    ++pos;
+    while (pos < text.size() && text[pos] != '"') {
+      char c = text[pos++];
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos >= text.size()) return fail("unfinished escape");
+      char e = text[pos++];
+      switch (e) {
+        case '"': case '\\': case '/': out += e; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'u': {
+          if (pos + 4 > text.size()) return fail("short \\u escape");
+          unsigned code = static_cast<unsigned>(std::stoul(text.substr(pos, 4), nullptr, 16));
+          pos += 4;
+          out += static_cast<char>(code & 0xFF);  // the state file escapes single bytes this way
+          break;
+        }
+        default: return fail("bad escape");
+      }
+    }
+    if (pos >= text.size()) return fail("unterminated string");
+    ++pos;
+    return true;
+  }
+  bool parse_value(Json& v) {
+    skip_space();
+    if (pos >= text.size()) return fail("unexpected end");
+    char c = text[pos];
+    if (c == 'n') return literal("null");
+    if (c == 't') { v.type = Json::Type::boolean; v.boolean = true; return literal("true"); }
+    if (c == 'f') { v.type = Json::Type::boolean; v.boolean = false; return literal("false"); }
+    if (c == '"') { v.type = Json::Type::string; return parse_string(v.string); }
+    if (c == '[') {
+      v.type = Json::Type::array;
+      ++pos;
+      skip_space();
+      if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
+      for (;;) {
+        v.array.emplace_back();
+        if (!parse_value(v.array.back())) return false;
+        skip_space();
+        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
+        if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
+        return fail("expected , or ]");
+      }
+    }
+    if (c == '{') {
+      v.type = Json::Type::object;
+      ++pos;
+      skip_space();
+      if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
+      for (;;) {
+        skip_space();
+        std::string key;
+        if (!parse_string(key)) return false;
+        skip_space();
+        if (pos >= text.size() || text[pos] != ':') return fail("expected :");
+        ++pos;
+        v.object.emplace_back(key, Json{});
+        if (!parse_value(v.object.back().second)) return false;
+        skip_space();
+        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
+        if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
+        return fail("expected , or }");
+      }
+    }
+    if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+      const char* start = text.c_str() + pos;
+      char* end = nullptr;
+      v.type = Json::Type::number;
+      v.number = std::strtod(start, &end);
+      if (end == start) return fail("bad number");
+      pos += static_cast<size_t>(end - start);
+      return true;
+    }
+    return fail("unexpected character");
+  }
+};
+
+}  // namespace
+
+std::optional<Json> parse_json(const std::string& text, std::string* error) {
+  JsonParser p{text, 0, {}};
+  Json v;
+  bool ok = p.parse_value(v);
+  p.skip_space();
+  if (ok && p.pos != text.size()) ok = p.fail("trailing text");
+  if (!ok) {
+    if (error != nullptr) *error = p.error;
+    return std::nullopt;
+  }
+  return v;
+}
+
+// ---- screenshots ------------------------------------------------------------------------------
+
+int Screenshot::count(int index, int x1, int y1, int x2, int y2) const {
+  int n = 0;
+  for (int y = std::max(0, y1); y <= std::min(height - 1, y2); ++y) {
+    for (int x = std::max(0, x1); x <= std::min(width - 1, x2); ++x) n += pixel(x, y) == index;
+  }
+  return n;
+}
+
+namespace {
+
+// libpng long-jumps on errors: nothing with a destructor lives in these two functions' frames
+// across the setjmp except what is created before it.
+bool read_png_file(std::FILE* f, Screenshot& shot) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  shot.width = static_cast<int>(png_get_image_width(png, info));
+  shot.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colors = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colors, &count);
+  shot.palette.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) shot.palette[static_cast<size_t>(i)] = {colors[i].red, colors[i].green, colors[i].blue};
+  shot.indices.resize(static_cast<size_t>(shot.width * shot.height));
+  for (int y = 0; y < shot.height; ++y) png_read_row(png, shot.indices.data() + y * shot.width, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool write_png_file(std::FILE* f, const Screenshot& shot) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width), static_cast<png_uint_32>(shot.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colors(std::max<size_t>(shot.palette.size(), 1));
+  for (size_t i = 0; i < shot.palette.size(); ++i) colors[i] = {shot.palette[i][0], shot.palette[i][1], shot.palette[i][2]};
+  png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
+  png_write_info(png, info);
+  for (int y = 0; y < shot.height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(shot.indices.data() + y * shot.width));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Screenshot> read_png(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  Screenshot shot;
+  bool ok = read_png_file(f, shot);
+  std::fclose(f);
+  if (!ok) return std::nullopt;
+  return shot;
+}
+
+bool write_png(const std::filesystem::path& path, const Screenshot& shot) {
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = write_png_file(f, shot);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+// ---- golden images ----------------------------------------------------------------------------
+
+::testing::AssertionResult compare_golden(const std::string& name, const Screenshot& shot) {
+  std::filesystem::path dir = QUORLITH_GOLDEN_DIR;
+  std::filesystem::path reference = dir / (name + ".png");
+  std::filesystem::path actual = dir / (name + "-ACTUAL.png");
+  std::optional<Screenshot> golden = read_png(reference);
+  if (!golden) {
+    std::filesystem::create_directories(dir);
+    write_png(reference, shot);
+    return ::testing::AssertionFailure() << "no golden image " << reference.string()
+                                         << ": wrote this run's screen there as a candidate; look at it and commit it";
+  }
+  if (golden->width != shot.width || golden->height != shot.height) {
+    write_png(actual, shot);
+    return ::testing::AssertionFailure() << "golden " << reference.string() << " is " << golden->width << "x"
+                                         << golden->height << ", the screen " << shot.width << "x" << shot.height;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < shot.indices.size(); ++i) differing += golden->indices[i] != shot.indices[i];
+  if (differing > 0) {
+    write_png(actual, shot);
+    return ::testing::AssertionFailure() << differing << " pixels differ from " << reference.string()
+                                         << "; this run's screen is in " << actual.string();
+  }
+  std::error_code ec;
+  std::filesystem::remove(actual, ec);  // a stale one from an earlier failure
+  return ::testing::AssertionSuccess();
+}
+
+// ---- runs -------------------------------------------------------------------------------------
+
+bool RunResult::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+std::optional<Screenshot> RunResult::read_screenshot(const std::string& name) const { return read_png(file(name)); }
+
+std::optional<Json> RunResult::read_state(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  std::string error;
+  std::optional<Json> json = parse_json(s.str(), &error);
+  if (!json) ADD_FAILURE() << name << " is not valid JSON: " << error;
+  return json;
+}
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh directory per run, removed when the last RunResult holding it goes.
+std::shared_ptr<const std::filesystem::path> make_run_dir() {
+  static std::atomic<int> counter{0};
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string label = info ? std::string(info->test_suite_name()) + "." + info->name() : "run";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("quorlith-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + label);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return std::shared_ptr<const std::filesystem::path>(new std::filesystem::path(dir), [](const std::filesystem::path* p) {
+    std::error_code ec;
+    std::filesystem::remove_all(*p, ec);
+    delete p;
+  });
+}
+
+// Runs the binary in dir with its output captured into files there; answers the exit status.
+int run_process(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  std::string binary = QUORLITH_BINARY;
+  std::vector<std::string> argv_strings = {binary};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    // No window may open by accident: the headless run needs no display at all.
+    ::unsetenv("DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  if (::waitpid(pid, &wstatus, 0) != pid) return -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+std::vector<AudioEntry> parse_audio_log(const std::string& text) {
+  std::vector<AudioEntry> entries;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    AudioEntry e;
+    if (std::sscanf(line.c_str(), "%lf %lf", &e.ms, &e.hz) == 2) {
+      entries.push_back(e);
+    } else {
+      ADD_FAILURE() << "bad audio log line \"" << line << "\"";
+    }
+  }
+  return entries;
+}
+
+RunResult run_in(std::shared_ptr<const std::filesystem::path> dir, const std::vector<std::string>& args) {
+  RunResult r;
+  r.dir = std::move(dir);
+  r.status = run_process(*r.dir, args);
+  r.out = read_text(*r.dir / ".stdout");
+  r.err = read_text(*r.dir / ".stderr");
+  return r;
+}
+
+}  // namespace
+
+RunResult run_binary(const std::vector<std::string>& args) { return run_in(make_run_dir(), args); }
+
+RunResult run_script(const std::string& script, const std::vector<std::string>& extra_args) {
+  auto dir = make_run_dir();
+  {
+    std::ofstream out(*dir / ".script.txt", std::ios::binary);
+    out << script;
+  }
+  std::vector<std::string> args = {"--headless",   "--script",       ".script.txt", "--seed",      "1",
+                                   "--screenshot", ".final.png",     "--state",     ".final.json", "--audio-log",
+                                   ".audio.txt"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  RunResult r = run_in(dir, args);
+  if (r.exists(".final.png")) r.screenshot = r.read_screenshot(".final.png");
+  if (r.exists(".final.json")) r.state = r.read_state(".final.json");
+  r.audio_log_written = r.exists(".audio.txt");
+  if (r.audio_log_written) r.audio = parse_audio_log(read_text(r.file(".audio.txt")));
+  return r;
+}
+
+}  // namespace e2e
