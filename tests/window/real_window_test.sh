@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The program in a real window under Xvfb, driven by xdotool, must show exactly what the same
+# input shows in a headless run; closing it (a confirmed quit, or a quit request from the
+# system) must end it with status 0.
+#
+# usage: real_window_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR
+# On a mismatch the window capture and the headless screenshot are kept in ARTIFACT_DIR.
+set -euo pipefail
+
+quorlith=$1
+png_compare=$2
+artifacts=$3
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then kill -KILL "$program_pid" 2>/dev/null || true; fi
+  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/program-*.txt; do
+    [[ -s "$f" ]] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+# Polls a command until it succeeds or the seconds run out.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# Whether the program still runs (an ended one stays a zombie until it is waited for).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$program_pid/stat" 2>/dev/null) || return 1
+  [[ -n "$state" && "$state" != Z ]]
+}
+ended() { ! running; }
+
+# Waits for the program to end; answers its exit status, or fails after the seconds given.
+wait_for_exit() {
+  local seconds=$1
+  wait_until "$seconds" ended || fail "the program did not end within ${seconds}s"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  return "$status"
+}
+
+start_program() {
+  local tag=$1
+  shift
+  (cd "$work" && exec "$quorlith" "$@" >"$work/program-$tag-stdout.txt" 2>"$work/program-$tag-stderr.txt") &
+  program_pid=$!
+}
+
+# Finds the program's mapped window; prints its id.
+find_window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
+  [[ -n "$id" ]] || fail "no window titled Quorlith appeared"
+  echo "$id"
+}
+
+capture() {
+  import -window "$1" "png:$2" 2>/dev/null
+}
+
+# --- a display of our own ----------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+# The dummy audio device exercises the sound path without needing a sound card.
+export SDL_AUDIODRIVER=dummy
+# Keep the host pointer off the window so that the program's mouse stays where the headless run has it.
+xdotool mousemove 1020 760
+
+# --- the window: the title, then Esc opens the quit prompt -------------------------------
+start_program window --scale 1 --seed 7
+window_id=$(find_window)
+xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+# Esc must come after the title animation (which a waiting key would cut short).
+sleep 3
+xdotool key --clearmodifiers Escape
+sleep 2
+# Stable: two captures half a second apart are the same.
+capture "$window_id" "$work/window-previous.png" || fail "could not capture the window"
+stable=0
+for _ in $(seq 1 20); do
+  sleep 0.5
+  capture "$window_id" "$work/window.png" || fail "could not capture the window"
+  if "$png_compare" "$work/window-previous.png" "$work/window.png" >/dev/null; then
+    stable=1
+    break
+  fi
+  mv "$work/window.png" "$work/window-previous.png"
+done
+((stable)) || fail "the window never became stable"
+
+# --- the same input headless ------------------------------------------------------------
+cat >"$work/script.txt" <<'EOF'
+wait 3s
+key Esc
+wait 2s
+EOF
+headless_status=0
+(cd "$work" && "$quorlith" --headless --seed 7 --script "$work/script.txt" --screenshot "$work/headless.png" \
+  >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || headless_status=$?
+((headless_status == 0)) || fail "the headless run ended with status $headless_status"
+
+if ! "$png_compare" "$work/window.png" "$work/headless.png"; then
+  mkdir -p "$artifacts"
+  cp "$work/window.png" "$artifacts/window-ACTUAL.png"
+  cp "$work/headless.png" "$artifacts/headless.png"
+  fail "the window differs from the headless screenshot (both kept in $artifacts)"
+fi
+
+# --- answering the quit prompt with yes ends the program with status 0 --------------------
+xdotool key --clearmodifiers y
+status=0
+wait_for_exit 10 || status=$?
+((status == 0)) || fail "after a confirmed quit the program ended with status $status"
+
+# --- a quit request from the system (as the window's close button sends) ends it with 0 ----
+start_program close --scale 1 --seed 7
+find_window >/dev/null
+sleep 1
+kill -TERM "$program_pid"
+status=0
+wait_for_exit 10 || status=$?
+((status == 0)) || fail "after a quit request the program ended with status $status"
+
+echo "real window: same pixels as headless, clean exits"

@@ -1,0 +1,63 @@
+// Letterboxing: where the screen sits in the window and how the pointer maps back to pixels.
+#include <gtest/gtest.h>
+
+#include "platform/sdl/window.h"
+
+namespace platform::sdl {
+namespace {
+
+struct BoxCase {
+  int window_w, window_h;
+  Letterbox expected;
+};
+
+TEST(SdlLetterbox, picks_the_largest_integer_scale_centred_and_shrinks_only_below_1x) {
+  const BoxCase cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1300, 1000, {10, 20, 1280, 960}},
+      {1920, 1080, {320, 60, 1280, 960}},
+      {2000, 960, {360, 0, 1280, 960}},
+      {1279, 2000, {319, 760, 640, 480}},
+      {320, 480, {0, 120, 320, 240}},
+      {640, 240, {160, 0, 320, 240}},
+  };
+  for (const BoxCase& c : cases) {
+    Letterbox b = letterbox_for(c.window_w, c.window_h);
+    EXPECT_EQ(b.x, c.expected.x) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(b.y, c.expected.y) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(b.w, c.expected.w) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(b.h, c.expected.h) << c.window_w << "x" << c.window_h;
+  }
+}
+
+TEST(SdlLetterbox, window_pixels_map_to_screen_pixels_through_scale_and_border) {
+  Letterbox box{10, 20, 1280, 960};
+  struct Case {
+    int wx, wy, sx, sy;
+  };
+  const Case cases[] = {
+      {10, 20, 0, 0},       {11, 21, 0, 0},       {12, 22, 1, 1},
+      {9, 19, -1, -1},      {0, 0, -5, -10},      {1289, 979, 639, 479},
+      {1290, 980, 640, 480}, {650, 500, 320, 240},
+  };
+  for (const Case& c : cases) {
+    ScreenPoint p = window_to_screen(box, c.wx, c.wy);
+    EXPECT_EQ(p.x, c.sx) << c.wx;
+    EXPECT_EQ(p.y, c.sy) << c.wy;
+  }
+  ScreenPoint shrunk = window_to_screen(Letterbox{0, 120, 320, 240}, 319, 359);
+  EXPECT_EQ(shrunk.x, 638);
+  EXPECT_EQ(shrunk.y, 478);
+}
+
+TEST(SdlLetterbox, default_scale_is_two_only_when_the_desktop_takes_a_double_window) {
+  EXPECT_EQ(default_scale(1920, 1040), 2);
+  EXPECT_EQ(default_scale(1280, 992), 2);
+  EXPECT_EQ(default_scale(1280, 984), 1);
+  EXPECT_EQ(default_scale(1279, 1200), 1);
+  EXPECT_EQ(default_scale(1024, 738), 1);
+}
+
+}  // namespace
+}  // namespace platform::sdl
