@@ -243,8 +243,8 @@ bool write_png(const std::filesystem::path& path, const Screenshot& shot) {
 
 // ---- golden images ----------------------------------------------------------------------------
 
-::testing::AssertionResult compare_golden(const std::string& name, const Screenshot& shot) {
-  std::filesystem::path dir = QUORLITH_GOLDEN_DIR;
+::testing::AssertionResult compare_golden(const std::string& name, const Screenshot& shot,
+                                          const std::filesystem::path& dir) {
   std::filesystem::path reference = dir / (name + ".png");
   std::filesystem::path actual = dir / (name + "-ACTUAL.png");
   std::optional<Screenshot> golden = read_png(reference);

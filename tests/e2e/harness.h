@@ -56,7 +56,9 @@ bool write_png(const std::filesystem::path& path, const Screenshot& shot);
 
 // Compares shot with tests/golden/NAME.png by palette index. A missing reference is written as
 // a candidate and fails; a mismatch writes NAME-ACTUAL.png beside it and fails with the count.
-::testing::AssertionResult compare_golden(const std::string& name, const Screenshot& shot);
+// (golden_dir: another folder of references, for the harness's own tests.)
+::testing::AssertionResult compare_golden(const std::string& name, const Screenshot& shot,
+                                          const std::filesystem::path& golden_dir = QUORLITH_GOLDEN_DIR);
 
 // ---- runs -------------------------------------------------------------------------------------
 
