@@ -44,6 +44,7 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
       {"type \"abc\n", 1, "quote"},
       {"type abc\n", 1, "double quotes"},
       {"screenshot\n", 1, "missing argument"},
+      {"wait 1000000000s\nwait 1000000000s\nwait 1000000000s\nwait 1000000000s\n", 4, "longer"},
   };
   for (const BadScript& c : cases) {
     ScriptError error;

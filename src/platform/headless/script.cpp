@@ -41,6 +41,8 @@ struct Script {
 
 namespace {
 
+constexpr uint64_t k_longest_script_ns = 100ULL * 366 * 24 * 3600 * 1000000000ULL;
+
 struct ParseFailure {
   std::string message;
 };
@@ -211,6 +213,8 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
   if (command == "wait") {
     expect_count(words, 2, 2);
     cursor += parse_duration(words[1]);
+    // Far beyond any run, and far from where the nanosecond count would wrap.
+    if (cursor > k_longest_script_ns) throw ParseFailure{"the script runs longer than 100 years"};
   } else if (command == "move" || command == "mickeys") {
     expect_count(words, 3, 3);
     event.a = parse_int(words[1]);
