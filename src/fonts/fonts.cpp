@@ -1,0 +1,134 @@
+// Font registration at start-up and selection of a font by number and size.
+#include "fonts/fonts.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/globals.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc.h"
+#include "toolbox/sound.h"
+
+namespace fonts {
+
+namespace {
+
+using platform::_outtext;
+using platform::_settextcolor;
+
+// Face names by font number 1..13.
+constexpr std::array<const char*, 13> k_faces = {
+    "courier", "helv", "tms rmn", "modern", "script", "roman", "helve",
+    "helvf", "trmne", "trmnf", "vgafix", "vgaoem", "vgasys"};
+
+// Size parts by size number 1..10.
+constexpr std::array<const char*, 10> k_sizes = {
+    "h4w3b", "h10w8b", "h12w9b", "h15w12b", "h18w22b",
+    "h20w16b", "h25w20b", "h30w24b", "h38w32b", "h42w35b"};
+
+// The typed directory must leave room for "\\*.FON" and the terminator in its 260 characters.
+constexpr std::size_t k_max_directory = 253;
+
+constexpr int k_enter = 13;
+constexpr int k_backspace = 8;
+
+// Moves the text position one cell back, wrapping to the end of the previous row.
+void erase_last_echo() {
+  platform::rccoord at = platform::_gettextposition();
+  int16_t row = at.row, col = at.col;
+  if (col > 1) {
+    --col;
+  } else if (row > 1) {
+    --row;
+    col = platform::k_text_cols;
+  }
+  platform::_settextposition(row, col);
+  _outtext(" ");
+  platform::_settextposition(row, col);
+}
+
+// One line from the keyboard, echoed at the text position. Backspace edits, Enter ends;
+// extended keys are not text. A character past the limit is refused with a warble.
+std::string read_line() {
+  std::string line;
+  for (;;) {
+    int c = platform::getch();
+    if (c == k_enter) return line;
+    if (c == 0) {
+      platform::getch();  // the scan code of an extended key
+    } else if (c == k_backspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        erase_last_echo();
+      }
+    } else if (line.size() >= k_max_directory) {
+      toolbox::warble(1);
+    } else {
+      line.push_back(static_cast<char>(c));
+      char echo[2] = {static_cast<char>(c), 0};
+      _outtext(echo);
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t regfonts2() {
+  if (platform::_registerfonts("*.FON") > 0) return 1;
+  // The bundled faces, before the user is troubled with a question.
+  const std::string& bundled = platform::machine().font_directory;
+  if (!bundled.empty() && platform::_registerfonts((bundled + "\\*.FON").c_str()) > 0) return 1;
+
+  _settextcolor(12);
+  _outtext("\n Please Enter the full path where *.FON files are located:\n ");
+  _settextcolor(1);
+  _outtext(">> ");
+  char fondir[260] = {};
+  std::string typed = read_line();
+  std::memcpy(fondir, typed.data(), typed.size());
+  std::strcat(fondir, "\\*.FON");
+  int16_t fontnum = platform::_registerfonts(fondir);
+  if (fontnum <= 0) {
+    _outtext("Error: Sorry, unable to register fonts");
+    return 0;
+  }
+  char temp[50];
+  std::snprintf(temp, sizeof temp, "\n%d Graphics character fonts read.\n", fontnum);
+  _settextcolor(9);
+  _outtext(temp);
+  platform::getch();
+  _settextcolor(15);
+  return 1;
+}
+
+uint8_t set_font(int16_t font, int16_t size) {
+  char list[20] = {};
+  if (font >= 1 && font <= 13) {
+    std::strcpy(list, "t'");
+    std::strcat(list, k_faces[static_cast<std::size_t>(font - 1)]);
+    std::strcat(list, "'");
+  } else {
+    _outtext("Cant set that font identifier\n Press A key...");
+    platform::getch();
+  }
+  if (size >= 1 && size <= 10) {
+    std::strcat(list, k_sizes[static_cast<std::size_t>(size - 1)]);
+  } else {
+    _outtext(" Font size must be in the range 1..10\n Press A Key...");
+    platform::getch();
+  }
+  if (platform::_setfont(list) >= 0) {
+    platform::_getfontinfo(&app::core.font_info);
+    return 1;
+  }
+  char message[64];
+  std::snprintf(message, sizeof message, "Can't set font %s\n Press A Key...", list);
+  _outtext(message);
+  platform::getch();
+  return 0;
+}
+
+}  // namespace fonts
