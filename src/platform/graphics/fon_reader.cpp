@@ -84,7 +84,7 @@ bool read_raster_glyphs(Bytes& b, uint32_t table, uint32_t entry_size, FontFace&
     uint64_t entry = table + static_cast<uint64_t>(i) * entry_size;
     int width = b.u16(entry);
     uint64_t offset = entry_size == 6 ? b.u32(entry + 2) : b.u16(entry + 2);
-    if (b.failed || width <= 0 || width > k_max_cell) return false;
+    if (b.failed || width > k_max_cell) return false;  // zero widths: combining marks
     int columns = (width + 7) / 8;
     int rows = face.pixheight;
     std::size_t bytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
