@@ -1,0 +1,296 @@
+// Keyboard commands seen from outside: the state each command key leaves, the refused keys and
+// their warble, Del, and the palette and title commands.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// The title animation runs until a key is waiting; that key is the first command.
+constexpr const char* k_start = "wait 1s\n";
+// Shapes are drawn in colour 9 until a colour is picked.
+constexpr int k_start_color = 9;
+
+bool near_hz(double hz, double target) { return hz > target - 5.0 && hz < target + 5.0; }
+
+// Warbles in the audio log: the four tones 500, 2000, 1000, 750 Hz in a row, then silence.
+int count_warbles(const std::vector<AudioEntry>& audio) {
+  int n = 0;
+  for (size_t i = 0; i + 4 < audio.size(); ++i) {
+    if (near_hz(audio[i].hz, 500) && near_hz(audio[i + 1].hz, 2000) &&
+        near_hz(audio[i + 2].hz, 1000) && near_hz(audio[i + 3].hz, 750) && audio[i + 4].hz == 0.0)
+      ++n;
+  }
+  return n;
+}
+
+// The state file named `name`, or an empty object when it is missing.
+Json state_of(const RunResult& r, const std::string& name) {
+  std::optional<Json> s = r.read_state(name);
+  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
+  return s ? *s : Json{};
+}
+
+// Every key of the state file (program globals and the platform's) with its value as text.
+std::string dump(const Json& j) {
+  switch (j.type) {
+    case Json::Type::null: return "null";
+    case Json::Type::boolean: return j.boolean ? "true" : "false";
+    case Json::Type::number: return std::to_string(j.as_int64());
+    case Json::Type::string: return '"' + j.string + '"';
+    case Json::Type::array: {
+      std::string s = "[";
+      for (const Json& e : j.array) s += dump(e) + ",";
+      return s + "]";
+    }
+    case Json::Type::object: {
+      std::string s;
+      for (const auto& [k, v] : j.object) s += k + "=" + dump(v) + "\n";
+      return s;
+    }
+  }
+  return "";
+}
+
+// A script that presses each key in turn and writes the state after each as sN.json.
+std::string keys_with_states(const std::vector<std::string>& keys) {
+  std::string s = k_start;
+  for (size_t i = 0; i < keys.size(); ++i)
+    s += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
+  return s;
+}
+
+TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour) {
+  struct Row {
+    const char* key;
+    int tool;
+  };
+  const std::vector<Row> rows = {
+      {"e", 2},   {"r", 1},   {"E", 4},         {"R", 5},         {"L", 6},      {"g", 7},
+      {"p", 25},  {"f", 99},  {"Ctrl+F2", 666}, {"Ctrl+F3", 667}, {"Alt+F8", 111},
+  };
+  std::vector<std::string> keys;
+  for (const Row& row : rows) keys.push_back(row.key);
+  RunResult r = run_script(keys_with_states(keys));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Json s = state_of(r, "s" + std::to_string(i) + ".json");
+    EXPECT_EQ(s["type"].as_int(), rows[i].tool) << rows[i].key;
+    EXPECT_EQ(s["current_color"].as_int(), k_start_color) << rows[i].key;
+  }
+  EXPECT_EQ(count_warbles(r.audio), 0);
+}
+
+TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
+  struct Row {
+    const char* key;
+    const char* flag;
+    int start;
+  };
+  const std::vector<Row> rows = {
+      {"F3", "scroll_flag", 1}, {"F6", "mirror_on", 1},   {"F8", "soundon", 0},
+      {"F9", "clearscreen", 0}, {"Alt+F6", "fill_on", 0},
+  };
+  std::vector<std::string> keys;
+  for (const Row& row : rows) {
+    keys.push_back(row.key);
+    keys.push_back(row.key);
+  }
+  RunResult r = run_script(keys_with_states(keys));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Json once = state_of(r, "s" + std::to_string(2 * i) + ".json");
+    Json twice = state_of(r, "s" + std::to_string(2 * i + 1) + ".json");
+    EXPECT_EQ(once[rows[i].flag].as_int(), 1 - rows[i].start) << rows[i].key;
+    EXPECT_EQ(twice[rows[i].flag].as_int(), rows[i].start) << rows[i].key;
+    EXPECT_EQ(twice["type"].as_int(), 1) << rows[i].key;
+    EXPECT_EQ(twice["current_color"].as_int(), k_start_color) << rows[i].key;
+  }
+}
+
+TEST(LineStyleKeys, arrows_change_the_mask_arithmetically_with_wrapping_and_l_resets_it) {
+  struct Row {
+    const char* key;
+    int linestyle;
+  };
+  const std::vector<Row> rows = {
+      {"Right", 0x0002}, {"Right", 0x0005}, {"Left", 0x0002}, {"Left", 0xFFFF},
+      {"Left", 0xFFFC},  {"Left", 0xFFF9},  {"l", 0xFFFF},
+  };
+  std::vector<std::string> keys;
+  for (const Row& row : rows) keys.push_back(row.key);
+  RunResult r = run_script(keys_with_states(keys));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Json s = state_of(r, "s" + std::to_string(i) + ".json");
+    EXPECT_EQ(s["linestyle"].as_int(), rows[i].linestyle) << "step " << i << " " << rows[i].key;
+    EXPECT_EQ(s["saved_linestyle"].as_int(), 0xFFFF);
+  }
+}
+
+TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
+  RunResult r = run_script(keys_with_states({"Alt+F4", "Alt+F5"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The pattern editor has never run, so mask ipick of the table is still all zero.
+  Json picked = state_of(r, "s0.json");
+  ASSERT_EQ(picked["fillmask"].type, Json::Type::array);
+  ASSERT_EQ(picked["fillmask"].array.size(), 8u);
+  for (const Json& row : picked["fillmask"].array) EXPECT_EQ(row.as_int(), 0);
+  EXPECT_EQ(picked["fill_on"].as_int(), 0);
+  EXPECT_TRUE(state_of(r, "s1.json")["fillmask"].is_null());
+}
+
+// Keys the table does not name, and rows whose dialogs are not built yet, are refused with one
+// warble and change nothing. Tool 5 is current first, so that no key can pass for tool 1.
+TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) {
+  const std::vector<std::string> keys = {
+      "F7",      "F10",     "F11",      "F12",     "Alt+F7",  "Shift+F1", "Shift+F2", "Shift+F7",
+      "Ctrl+F1", "Ctrl+F4", "Ctrl+F10", "Alt+F10", "Alt+F1",  "Alt+F2",   "Alt+F3",   "x",
+      "Home",    "Up",      "Down",     "PgUp",    "PgDn",    "End",      "Ins",      "Enter",
+      "Space",   "Tab",     "Backspace", "q",      "1",       "G",        "Ctrl+r",   "Alt+r",
+      "Shift+Tab",
+  };
+  for (const std::string& key : keys) {
+    RunResult r = run_script(std::string(k_start) + "key R\nwait 300ms\nstate before.json\nkey " +
+                             key + "\nwait 600ms\nstate after.json\n");
+    ASSERT_EQ(r.status, 0) << key << " " << r.err;
+    EXPECT_EQ(count_warbles(r.audio), 1) << key;
+    Json before = state_of(r, "before.json");
+    Json after = state_of(r, "after.json");
+    EXPECT_EQ(dump(after), dump(before)) << key;
+    EXPECT_EQ(after["type"].as_int(), 5) << key;  // Alt-F2 in particular does not choose tool 100
+  }
+}
+
+TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {
+  RunResult r = run_script(std::string(k_start) + "key F7\nwait 1s\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(count_warbles(r.audio), 1);
+  size_t i = 0;
+  while (!near_hz(r.audio[i].hz, 500)) ++i;
+  const double tick_ms = 65536.0 * 1000.0 / 1193180.0;
+  for (size_t k = i; k < i + 4; ++k) {
+    const double length = r.audio[k + 1].ms - r.audio[k].ms;
+    EXPECT_GT(length, 0.0) << k - i;
+    EXPECT_LE(length, tick_ms + 1.0) << k - i;
+  }
+  EXPECT_GT(r.audio[i + 4].ms - r.audio[i].ms, 3 * tick_ms);
+}
+
+// A figure drawn around a focus point near the bottom left covers the shape box; any key, even a
+// refused one, redraws the preview over it.
+TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key R\nwait 300ms\nscreenshot clean.png\n"
+                           "click right 110 435\nwait 300ms\nclick left 300 300\nwait 300ms\n"
+                           "screenshot covered.png\nkey F7\nwait 600ms\nscreenshot after.png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::optional<Screenshot> clean = r.read_screenshot("clean.png");
+  std::optional<Screenshot> covered = r.read_screenshot("covered.png");
+  std::optional<Screenshot> after = r.read_screenshot("after.png");
+  ASSERT_TRUE(clean && covered && after);
+  int covered_diff = 0, after_diff = 0;
+  for (int y = 425; y <= 468; ++y) {
+    for (int x = 12; x <= 55; ++x) {
+      covered_diff += covered->pixel(x, y) != clean->pixel(x, y);
+      after_diff += after->pixel(x, y) != clean->pixel(x, y);
+    }
+  }
+  EXPECT_GT(covered_diff, 500);  // the figure really lies over the box
+  EXPECT_EQ(after_diff, 0);
+}
+
+TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key r\nwait 300ms\nscreenshot clean.png\nstate clean.json\n"
+                           "click left 500 300\nwait 300ms\nclick right 200 150\nwait 300ms\n"
+                           "click left 300 200\nwait 300ms\nstate drawn.json\n"
+                           "key Del\nwait 300ms\nscreenshot cleared.png\nstate cleared.json\n"
+                           "click right\nwait 300ms\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json drawn = state_of(r, "drawn.json");
+  EXPECT_EQ(drawn["MX"].as_int(), 200);
+  EXPECT_EQ(drawn["color_used"][k_start_color].as_int(), 1);
+
+  Json cleared = state_of(r, "cleared.json");
+  EXPECT_EQ(cleared["MX"].as_int(), 369);
+  EXPECT_EQ(cleared["MY"].as_int(), 242);
+  for (const Json& used : cleared["color_used"].array) EXPECT_EQ(used.as_int(), 0);
+  EXPECT_TRUE(cleared["cursor_shown"].boolean);
+  EXPECT_EQ(cleared["type"].as_int(), 1);
+  EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
+
+  // Only the frame and the one focus cross are left, exactly as at start-up.
+  std::optional<Screenshot> clean = r.read_screenshot("clean.png");
+  std::optional<Screenshot> shot = r.read_screenshot("cleared.png");
+  ASSERT_TRUE(clean && shot);
+  int diff = 0;
+  for (int y = 45; y <= 440; ++y)
+    for (int x = 106; x <= 632; ++x) diff += shot->pixel(x, y) != clean->pixel(x, y);
+  EXPECT_EQ(diff, 0);
+
+  // The cursor stands at the focus point: a right press where it is moves the focus point to
+  // (369, 242), whose note is the 16-bit product 369 * 242 = 89298 - 65536 = 23762 Hz: the
+  // divisor 1193180 / 23762 = 50 sounds 23863.6 Hz.
+  bool heard = false;
+  for (const AudioEntry& a : r.audio) heard = heard || near_hz(a.hz, 1193180.0 / 50);
+  EXPECT_TRUE(heard);
+}
+
+TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard_palette) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key r\nwait 300ms\nstate standard.json\n"
+                           "key F5\nwait 500ms\nstate cycling.json\n"
+                           "key F4\nwait 300ms\nstate restored.json\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json standard = state_of(r, "standard.json");
+  Json cycling = state_of(r, "cycling.json");
+  Json restored = state_of(r, "restored.json");
+  EXPECT_NE(dump(cycling["palette"]), dump(standard["palette"]));
+  EXPECT_EQ(cycling["palette"][0].as_int(), 0);  // index 0 is never cycled
+  EXPECT_EQ(dump(restored["palette"]), dump(standard["palette"]));
+  EXPECT_EQ(restored["type"].as_int(), 1);
+}
+
+TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key r\nwait 300ms\nclick left 500 300\nwait 300ms\nstate before.json\n"
+                           "key Alt+F9\nwait 300ms\nstate walking.json\n"
+                           "key Esc\nwait 300ms\nstate after.json\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The walk starts from the colour recorded for index 9 and swaps its green and blue channels.
+  const int64_t old = state_of(r, "before.json")["c_array"][k_start_color].as_int64();
+  const int64_t red = old & 63, green = (old >> 8) & 63, blue = old >> 16;
+  const int64_t swapped = green << 16 | blue << 8 | red;
+  Json walking = state_of(r, "walking.json");
+  EXPECT_EQ(walking["palette"][k_start_color].as_int64(), swapped);
+  EXPECT_EQ(walking["c_array"][k_start_color].as_int64(), swapped);
+  // Esc ends the walk and is not read again as a command: no quit prompt.
+  Json after = state_of(r, "after.json");
+  EXPECT_EQ(after["type"].as_int(), 1);
+  EXPECT_EQ(after["current_color"].as_int(), k_start_color);
+  EXPECT_TRUE(after["cursor_shown"].boolean);
+}
+
+TEST(TitleKey, f2_runs_the_title_animation_again_and_keeps_the_tool) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key R\nwait 300ms\nstate before.json\n"
+                           "key F2\nwait 1s\nkey F6\nwait 300ms\nstate after.json\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json before = state_of(r, "before.json");
+  Json after = state_of(r, "after.json");
+  // The walk moved on, and the key that stopped the animation was carried out as a command.
+  EXPECT_NE(dump(before["c_array"]) + dump(before["r"]) + dump(before["g"]) + dump(before["b"]),
+            dump(after["c_array"]) + dump(after["r"]) + dump(after["g"]) + dump(after["b"]));
+  EXPECT_EQ(after["mirror_on"].as_int(), 0);
+  EXPECT_EQ(after["type"].as_int(), 5);
+  EXPECT_EQ(after["current_color"].as_int(), before["current_color"].as_int());
+}
+
+}  // namespace
+}  // namespace e2e
