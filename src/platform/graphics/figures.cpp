@@ -36,7 +36,7 @@ void filled_ellipse(const EllipseBox& e, Plotter& p) {
 
 void ellipse_outline(const EllipseBox& e, Plotter& p) {
   int64_t position = 0;
-  raster::ellipse_outline_runs(e, [&](int y, int x_first, int x_last) {
+  raster::ellipse_outline_runs(e, p.style == 0xFFFF, [&](int y, int x_first, int x_last) {
     p.styled_row(y, x_first, x_last, position);
     position += std::abs(x_last - x_first) + 1;
   });
@@ -48,8 +48,7 @@ template <typename Visit>
 int64_t arc_pixels(const EllipseBox& e, const AngleRange& range, bool visible_only, Visit&& visit) {
   int64_t position = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    raster::ellipse_outline_runs(e, [&](int y, int x_first, int x_last) {
-      if (visible_only && (y < 0 || y >= raster::k_h)) return;
+    raster::ellipse_outline_runs(e, visible_only, [&](int y, int x_first, int x_last) {
       int step = x_last >= x_first ? 1 : -1;
       int x = x_first, end = x_last + step;
       if (visible_only) {

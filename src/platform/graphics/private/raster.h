@@ -8,7 +8,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -18,6 +21,8 @@
 namespace platform::raster {
 
 inline constexpr int k_w = k_screen_width;
+// Groups of eight pixels are handled as one 64-bit word, pixel i in byte i.
+static_assert(std::endian::native == std::endian::little);
 inline constexpr int k_h = k_screen_height;
 
 inline bool on_screen(int x, int y) { return x >= 0 && x < k_w && y >= 0 && y < k_h; }
@@ -76,24 +81,36 @@ struct Plotter {
     int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
     if (lo > hi) return;
     uint8_t* row = fb.row(y);
-    if (mask == nullptr) {
-      std::fill(row + lo, row + hi + 1, color);
-      written += static_cast<uint64_t>(hi - lo + 1);
-      return;
-    }
-    uint8_t bits = (*mask)[y & 7];
-    if (bits == 0) return;
+    uint8_t bits = mask == nullptr ? 0xFF : (*mask)[y & 7];
     if (bits == 0xFF) {
-      std::fill(row + lo, row + hi + 1, color);
+      std::memset(row + lo, color, static_cast<size_t>(hi - lo + 1));
       written += static_cast<uint64_t>(hi - lo + 1);
-      return;
+    } else if (bits != 0) {
+      masked_span(row, lo, hi, bits);
     }
-    for (int x = lo; x <= hi; ++x) {
-      if ((bits >> (7 - (x & 7))) & 1) {
-        row[x] = color;
-        ++written;
-      }
+  }
+
+  // The mask's period is 8 pixels from x = 0, so whole aligned groups of 8 take one 64-bit
+  // select: the group's bytes where the mask has a 1 become the colour.
+  void masked_span(uint8_t* row, int lo, int hi, uint8_t bits) {
+    auto bit_at = [bits](int x) { return (bits >> (7 - (x & 7))) & 1; };
+    int x = lo;
+    for (; x <= hi && (x & 7) != 0; ++x)
+      if (bit_at(x)) row[x] = color, ++written;
+    uint64_t select = 0;
+    for (int i = 0; i < 8; ++i)
+      if ((bits >> (7 - i)) & 1) select |= uint64_t{0xFF} << (8 * i);  // byte i: pixel x + i
+    uint64_t paint = 0x0101010101010101ULL * color & select;
+    int per_group = std::popcount(bits);
+    for (; x + 7 <= hi; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + x, 8);
+      v = (v & ~select) | paint;
+      std::memcpy(row + x, &v, 8);
+      written += static_cast<uint64_t>(per_group);
     }
+    for (; x <= hi; ++x)
+      if (bit_at(x)) row[x] = color, ++written;
   }
 
   // One pixel through the fill mask (wedge fills test pixel by pixel).
@@ -247,26 +264,34 @@ inline RowSpan ellipse_span(const EllipseBox& e, int k) {
 // A row's right run reaches from just past the row nearer the top/bottom (8-connected) to the
 // row's span end; the left run is its mirror without the centre column.
 template <typename Emit>
-void ellipse_outline_runs(const EllipseBox& e, Emit&& emit) {
+void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& emit) {
   int up = e.upper_rows(), down = e.lower_rows();
-  std::vector<int> right(static_cast<size_t>(up)), start(static_cast<size_t>(up));
+  // spans are computed on demand: a huge ellipse drawn in one colour needs only its screen rows
+  std::vector<int> right_cache(static_cast<size_t>(up), INT_MIN);
   int centre_right = e.px(static_cast<int64_t>((e.w - 1) & 1));
   int centre_left = centre_right - 1;
-  for (int k = 0; k < up; ++k) {
-    right[k] = ellipse_span(e, k).right;
-    start[k] = k == 0 ? centre_right : std::max(centre_right, std::min(right[k - 1] + 1, right[k]));
-  }
+  auto right = [&](int k) {
+    int& r = right_cache[static_cast<size_t>(k)];
+    if (r == INT_MIN) r = ellipse_span(e, k).right;
+    return r;
+  };
+  auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
+  auto skip = [&](int y) { return visible_rows_only && (y < 0 || y >= k_h); };
   auto mirror = [&](int x) { return static_cast<int>(e.sum_x() - x); };
-  for (int k = up - 1; k >= 0; --k) emit(e.y1 + k, right[k], start[k]);
+  for (int k = up - 1; k >= 0; --k)
+    if (!skip(e.y1 + k)) emit(e.y1 + k, right(k), start(k));
   for (int k = 0; k < up; ++k) {
-    int from = std::min(mirror(start[k]), centre_left), to = mirror(right[k]);
+    if (skip(e.y1 + k)) continue;
+    int from = std::min(mirror(start(k)), centre_left), to = mirror(right(k));
     if (from >= to) emit(e.y1 + k, from, to);
   }
   for (int j = down - 1; j >= 0; --j) {
-    int from = mirror(right[j]), to = std::min(mirror(start[j]), centre_left);
+    if (skip(e.y2 - j)) continue;
+    int from = mirror(right(j)), to = std::min(mirror(start(j)), centre_left);
     if (to >= from) emit(e.y2 - j, from, to);
   }
-  for (int j = 0; j < down; ++j) emit(e.y2 - j, start[j], right[j]);
+  for (int j = 0; j < down; ++j)
+    if (!skip(e.y2 - j)) emit(e.y2 - j, start(j), right(j));
 }
 
 // ---- arcs -------------------------------------------------------------------------------------

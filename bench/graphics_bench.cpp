@@ -1,0 +1,164 @@
+// Benchmarks of the graphics library on the 640x480 framebuffer, and of one idle main-loop pass.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/present.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pc.h"
+#ifdef QUORLITH_BENCH_TOOLBOX
+#include "toolbox/mousefun.h"
+#endif
+
+namespace {
+
+using namespace platform;
+
+// A fresh machine in graphics mode for one benchmark.
+struct Bench {
+  std::unique_ptr<Machine> m = std::make_unique<Machine>();
+  MachineBinding binding{*m};
+  Bench() { _setvideomode(_MAXRESMODE); }
+};
+
+// The drawing area framed in the border colour, as the program draws it.
+void frame_drawing_area() {
+  _setcolor(4);
+  _rectangle(_GBORDER, 106, 45, 632, 440);
+}
+
+// The emulated time one iteration charged, beside the host time.
+void report_emulated(benchmark::State& state, const Bench& b, uint64_t t0) {
+  state.counters["emulated_ms"] =
+      static_cast<double>(b.m->clock.now_ns - t0) / 1e6 / static_cast<double>(state.iterations());
+}
+
+const uint8_t k_mask[8] = {0xAA, 0x55, 0xAA, 0x55, 0x88, 0x22, 0x88, 0x22};
+
+void BM_floodfill_drawing_area_solid(benchmark::State& state) {
+  Bench b;
+  frame_drawing_area();
+  int16_t color = 1;
+  uint64_t t0 = b.m->clock.now_ns;
+  for (auto _ : state) {
+    _setcolor(color);
+    _floodfill(369, 242, 4);
+    color = color == 1 ? 2 : 1;  // a fresh colour each time: the fill always paints
+  }
+  report_emulated(state, b, t0);
+}
+BENCHMARK(BM_floodfill_drawing_area_solid)->Unit(benchmark::kMicrosecond);
+
+void BM_floodfill_drawing_area_masked(benchmark::State& state) {
+  Bench b;
+  frame_drawing_area();
+  _setfillmask(k_mask);
+  int16_t color = 1;
+  uint64_t t0 = b.m->clock.now_ns;
+  for (auto _ : state) {
+    _setcolor(color);
+    _floodfill(369, 242, 4);
+    color = color == 1 ? 2 : 1;
+  }
+  report_emulated(state, b, t0);
+}
+BENCHMARK(BM_floodfill_drawing_area_masked)->Unit(benchmark::kMicrosecond);
+
+void BM_rectangle_filled(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) _rectangle(_GFILLINTERIOR, 106, 45, 632, 440);
+}
+BENCHMARK(BM_rectangle_filled)->Unit(benchmark::kMicrosecond);
+
+void BM_rectangle_outline(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) _rectangle(_GBORDER, 106, 45, 632, 440);
+}
+BENCHMARK(BM_rectangle_outline)->Unit(benchmark::kMicrosecond);
+
+void BM_ellipse_filled(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) _ellipse(_GFILLINTERIOR, 106, 45, 632, 440);
+}
+BENCHMARK(BM_ellipse_filled)->Unit(benchmark::kMicrosecond);
+
+void BM_ellipse_outline(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) _ellipse(_GBORDER, 106, 45, 632, 440);
+}
+BENCHMARK(BM_ellipse_outline)->Unit(benchmark::kMicrosecond);
+
+void BM_ellipse_outline_extreme_coordinates(benchmark::State& state) {
+  Bench b;
+  _setvieworg(369, 242);
+  for (auto _ : state) _ellipse(_GBORDER, -32768, -32768, 32767, 32767);
+}
+BENCHMARK(BM_ellipse_outline_extreme_coordinates)->Unit(benchmark::kMicrosecond);
+
+void BM_line_styled_long(benchmark::State& state) {
+  Bench b;
+  _setlinestyle(0xF0F0);
+  for (auto _ : state) {
+    _moveto(0, 0);
+    _lineto(639, 479);
+  }
+}
+BENCHMARK(BM_line_styled_long)->Unit(benchmark::kMicrosecond);
+
+void BM_getimage_400x200(benchmark::State& state) {
+  Bench b;
+  std::vector<std::byte> buffer(static_cast<size_t>(_imagesize(100, 100, 499, 299)));
+  for (auto _ : state) {
+    _getimage(100, 100, 499, 299, buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(BM_getimage_400x200)->Unit(benchmark::kMicrosecond);
+
+void BM_putimage_400x200(benchmark::State& state) {
+  Bench b;
+  _ellipse(_GFILLINTERIOR, 100, 100, 499, 299);
+  std::vector<std::byte> buffer(static_cast<size_t>(_imagesize(100, 100, 499, 299)));
+  _getimage(100, 100, 499, 299, buffer);
+  for (auto _ : state) _putimage(120, 150, buffer, _GPSET);
+}
+BENCHMARK(BM_putimage_400x200)->Unit(benchmark::kMicrosecond);
+
+void BM_convert_frame(benchmark::State& state) {
+  Bench b;
+  _ellipse(_GFILLINTERIOR, 106, 45, 632, 440);
+  std::vector<uint32_t> out(k_screen_width * k_screen_height);
+  for (auto _ : state) {
+    convert_frame(b.m->graphics.fb, b.m->graphics.palette, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_convert_frame)->Unit(benchmark::kMicrosecond);
+
+// One pass of the main loop with nothing happening: read the mouse once, test for a key.
+void BM_idle_main_loop_pass(benchmark::State& state) {
+  Bench b;
+  uint64_t t0 = b.m->clock.now_ns;
+  for (auto _ : state) {
+#ifdef QUORLITH_BENCH_TOOLBOX
+    int16_t left = 0, right = 0, h = 0, v = 0;
+    toolbox::mouse_status(&left, &right, &h, &v);
+    benchmark::DoNotOptimize(left);
+#else
+    Registers in, out;
+    in.ax = 3;
+    int86(0x33, in, out);
+    benchmark::DoNotOptimize(out.bx);
+#endif
+    benchmark::DoNotOptimize(kbhit());
+  }
+  state.counters["emulated_us"] =
+      static_cast<double>(b.m->clock.now_ns - t0) / 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_idle_main_loop_pass);
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The graphics benchmarks' operations done with OpenCV on an 8-bit 640x480 image, as a yardstick.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+cv::Mat framed_drawing_area() {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  cv::rectangle(img, cv::Point(106, 45), cv::Point(632, 440), cv::Scalar(4), 1);
+  return img;
+}
+
+void BM_opencv_floodfill_drawing_area(benchmark::State& state) {
+  cv::Mat img = framed_drawing_area();
+  int color = 1;
+  for (auto _ : state) {
+    // OpenCV fills by similarity to the seed, not up to a boundary colour: with the region of one
+    // colour that is the same set of pixels
+    cv::floodFill(img, cv::Point(369, 242), cv::Scalar(color), nullptr, cv::Scalar(0), cv::Scalar(0), 4);
+    color = color == 1 ? 2 : 1;
+  }
+}
+BENCHMARK(BM_opencv_floodfill_drawing_area)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_rectangle_filled(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  for (auto _ : state) cv::rectangle(img, cv::Point(106, 45), cv::Point(632, 440), cv::Scalar(15), cv::FILLED);
+}
+BENCHMARK(BM_opencv_rectangle_filled)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_rectangle_outline(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  for (auto _ : state) cv::rectangle(img, cv::Point(106, 45), cv::Point(632, 440), cv::Scalar(15), 1);
+}
+BENCHMARK(BM_opencv_rectangle_outline)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_ellipse_filled(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  for (auto _ : state)
+    cv::ellipse(img, cv::Point(369, 242), cv::Size(263, 197), 0, 0, 360, cv::Scalar(15), cv::FILLED);
+}
+BENCHMARK(BM_opencv_ellipse_filled)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_ellipse_outline(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  for (auto _ : state) cv::ellipse(img, cv::Point(369, 242), cv::Size(263, 197), 0, 0, 360, cv::Scalar(15), 1);
+}
+BENCHMARK(BM_opencv_ellipse_outline)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_line_long(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  for (auto _ : state) cv::line(img, cv::Point(0, 0), cv::Point(639, 479), cv::Scalar(15), 1, cv::LINE_8);
+}
+BENCHMARK(BM_opencv_line_long)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_roi_copy_400x200(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(3));
+  cv::Mat saved(200, 400, CV_8UC1);
+  for (auto _ : state) {
+    img(cv::Rect(100, 100, 400, 200)).copyTo(saved);
+    saved.copyTo(img(cv::Rect(120, 150, 400, 200)));
+  }
+}
+BENCHMARK(BM_opencv_roi_copy_400x200)->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_lut_convert_frame(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  cv::ellipse(img, cv::Point(369, 242), cv::Size(263, 197), 0, 0, 360, cv::Scalar(15), cv::FILLED);
+  // 8-bit index to a 4-channel colour, the same work as the presentation's palette lookup
+  cv::Mat lut(1, 256, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+  for (int i = 0; i < 16; ++i) lut.at<cv::Vec4b>(0, i) = cv::Vec4b(uint8_t(i * 16), uint8_t(i * 8), uint8_t(i * 4), 255);
+  cv::Mat four, out;
+  for (auto _ : state) {
+    cv::cvtColor(img, four, cv::COLOR_GRAY2BGRA);
+    cv::LUT(four, lut.reshape(4), out);
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_opencv_lut_convert_frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
