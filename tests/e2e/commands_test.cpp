@@ -6,56 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-// The title animation runs until a key is waiting; that key is the first command.
-constexpr const char* k_start = "wait 1s\n";
-// Shapes are drawn in colour 9 until a colour is picked.
-constexpr int k_start_color = 9;
-
-bool near_hz(double hz, double target) { return hz > target - 5.0 && hz < target + 5.0; }
-
-// Warbles in the audio log: the four tones 500, 2000, 1000, 750 Hz in a row, then silence.
-int count_warbles(const std::vector<AudioEntry>& audio) {
-  int n = 0;
-  for (size_t i = 0; i + 4 < audio.size(); ++i) {
-    if (near_hz(audio[i].hz, 500) && near_hz(audio[i + 1].hz, 2000) &&
-        near_hz(audio[i + 2].hz, 1000) && near_hz(audio[i + 3].hz, 750) && audio[i + 4].hz == 0.0)
-      ++n;
-  }
-  return n;
-}
-
-// The state file named `name`, or an empty object when it is missing.
-Json state_of(const RunResult& r, const std::string& name) {
-  std::optional<Json> s = r.read_state(name);
-  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
-  return s ? *s : Json{};
-}
-
-// Every key of the state file (program globals and the platform's) with its value as text.
-std::string dump(const Json& j) {
-  switch (j.type) {
-    case Json::Type::null: return "null";
-    case Json::Type::boolean: return j.boolean ? "true" : "false";
-    case Json::Type::number: return std::to_string(j.as_int64());
-    case Json::Type::string: return '"' + j.string + '"';
-    case Json::Type::array: {
-      std::string s = "[";
-      for (const Json& e : j.array) s += dump(e) + ",";
-      return s + "]";
-    }
-    case Json::Type::object: {
-      std::string s;
-      for (const auto& [k, v] : j.object) s += k + "=" + dump(v) + "\n";
-      return s;
-    }
-  }
-  return "";
-}
+using namespace commands;
 
 // A script that presses each key in turn and writes the state after each as sN.json.
 std::string keys_with_states(const std::vector<std::string>& keys) {
@@ -190,17 +147,9 @@ TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
                            "click right 110 435\nwait 300ms\nclick left 300 300\nwait 300ms\n"
                            "screenshot covered.png\nkey F7\nwait 600ms\nscreenshot after.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::optional<Screenshot> clean = r.read_screenshot("clean.png");
-  std::optional<Screenshot> covered = r.read_screenshot("covered.png");
-  std::optional<Screenshot> after = r.read_screenshot("after.png");
-  ASSERT_TRUE(clean && covered && after);
-  int covered_diff = 0, after_diff = 0;
-  for (int y = 425; y <= 468; ++y) {
-    for (int x = 12; x <= 55; ++x) {
-      covered_diff += covered->pixel(x, y) != clean->pixel(x, y);
-      after_diff += after->pixel(x, y) != clean->pixel(x, y);
-    }
-  }
+  Screenshot clean = shot_of(r, "clean.png");
+  const int covered_diff = differing(shot_of(r, "covered.png"), clean, 12, 425, 55, 468);
+  const int after_diff = differing(shot_of(r, "after.png"), clean, 12, 425, 55, 468);
   EXPECT_GT(covered_diff, 500);  // the figure really lies over the box
   EXPECT_EQ(after_diff, 0);
 }
@@ -226,12 +175,7 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
   EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
 
   // Only the frame and the one focus cross are left, exactly as at start-up.
-  std::optional<Screenshot> clean = r.read_screenshot("clean.png");
-  std::optional<Screenshot> shot = r.read_screenshot("cleared.png");
-  ASSERT_TRUE(clean && shot);
-  int diff = 0;
-  for (int y = 45; y <= 440; ++y)
-    for (int x = 106; x <= 632; ++x) diff += shot->pixel(x, y) != clean->pixel(x, y);
+  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), 106, 45, 632, 440);
   EXPECT_EQ(diff, 0);
 
   // The cursor stands at the focus point: a right press where it is moves the focus point to
