@@ -15,6 +15,7 @@ constexpr uint32_t k_low_water_samples = k_sample_rate * 20 / 1000;
 // Beyond this the program runs faster than real time (speed max): drop rather than lag.
 constexpr uint32_t k_max_queued_samples = k_sample_rate / 2;
 constexpr uint32_t k_bytes_per_sample = sizeof(int16_t);
+constexpr uint64_t k_drain_limit_ms = 1000;
 }  // namespace
 
 uint64_t sample_at(uint64_t t_ns) {
@@ -79,6 +80,9 @@ void open_audio(Audio& a, uint64_t now_ns) {
 
 void close_audio(Audio& a) {
   if (a.device == 0) return;
+  // Let the last sound (the quit siren) play out; a device that has stalled is not waited for.
+  uint64_t deadline = SDL_GetTicks64() + k_drain_limit_ms;
+  while (SDL_GetQueuedAudioSize(a.device) > 0 && SDL_GetTicks64() < deadline) SDL_Delay(5);
   SDL_CloseAudioDevice(a.device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   a.device = 0;

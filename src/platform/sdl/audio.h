@@ -42,6 +42,7 @@ struct Audio {
 };
 
 void open_audio(Audio& a, uint64_t now_ns);
+// Plays out what is still queued (a second at most), then closes the device.
 void close_audio(Audio& a);
 void audio_tone_change(Audio& a, uint64_t t_ns, double frequency_hz);
 // Queues what the speaker sounded up to emulated time now_ns.

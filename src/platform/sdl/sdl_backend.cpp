@@ -64,7 +64,7 @@ class DesktopBackend final : public Backend {
   }
 
   void close_display(Machine& m) override {
-    (void)m;
+    sdl::feed_audio(audio_, m.clock.now_ns);
     sdl::close_window(window_);
   }
 
