@@ -24,7 +24,11 @@ class HeadlessBackend : public Backend {
 
   void wait_for_input(Machine& m) override {
     std::optional<uint64_t> next = script_.next_event_ns();
-    if (!next) throw PowerOff{};
+    if (!next) {
+      // Nothing can happen any more: idle through the script's last wait, then switch off.
+      if (script_.end_ns() > m.clock.now_ns) m.clock.now_ns = script_.end_ns();
+      throw PowerOff{};
+    }
     if (*next > m.clock.now_ns) m.clock.now_ns = *next;
     script_.apply_due(m);
   }
