@@ -8,7 +8,7 @@
 namespace e2e::workspace {
 
 // Lets the title sweep run a moment, then stops it with "r" (tool 1, already current).
-inline std::string after_title() { return "wait 300ms\nkey r\nwait 100ms\n"; }
+inline std::string after_title() { return "wait 1s\nkey r\nwait 300ms\n"; }
 
 inline std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 

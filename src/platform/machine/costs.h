@@ -22,6 +22,8 @@ enum class Cost : uint8_t {
   count_
 };
 
+// Tuned: an idle main-loop pass (one mouse status interrupt and one key test) costs 90 us; a
+// title sweep (about 104 steps of two image puts and two palette writes) takes about 1.5 s.
 struct CostTable {
   // nanoseconds per unit, indexed by Cost
   uint32_t ns[static_cast<int>(Cost::count_)] = {
@@ -29,10 +31,10 @@ struct CostTable {
       400,   // pixel
       400,   // pixel_read
       1000,  // port
-      25000, // interrupt
-      20000, // key_test
+      50000, // interrupt: the mouse driver's entry, register save and state lookup
+      40000, // key_test
       20000, // key_read
-      6000,  // palette_entry
+      7000000,  // palette_entry: a DAC write waits for vertical retrace, half a 70 Hz frame on average
       2000,  // clock_read
       30000, // text_cell
   };
