@@ -157,7 +157,7 @@ TEST_F(Video, text_cells_are_opaque_glyphs_in_the_text_colour) {
   _outtext("A");
   for (int r = 0; r < 16; ++r)
     for (int i = 0; i < 8; ++i) {
-      bool on = (k_cell_font['A'][r] >> (7 - i)) & 1;
+      bool on = (k_cell_font[uint8_t{'A'}][r] >> (7 - i)) & 1;
       ASSERT_EQ(at(16 + i, 16 + r), on ? 12 : 0) << i << "," << r;
     }
   EXPECT_EQ(at(15, 16), 5);
@@ -168,7 +168,7 @@ TEST_F(Video, text_cells_are_opaque_glyphs_in_the_text_colour) {
 TEST_F(Video, cell_font_has_the_ascii_glyphs) {
   // a blank space, a full block, and every printable ASCII character visibly drawn
   for (int r = 0; r < 16; ++r) {
-    EXPECT_EQ(k_cell_font[' '][r], 0);
+    EXPECT_EQ(k_cell_font[uint8_t{' '}][r], 0);
     EXPECT_EQ(k_cell_font[0xDB][r], 0xFF);
   }
   for (int c = 0x21; c < 0x7F; ++c) {
@@ -177,8 +177,8 @@ TEST_F(Video, cell_font_has_the_ascii_glyphs) {
     EXPECT_GT(bits, 0) << c;
   }
   // 'l' and 'I' differ, as do 'O' and '0'
-  EXPECT_NE(0, std::memcmp(k_cell_font['l'], k_cell_font['I'], 16));
-  EXPECT_NE(0, std::memcmp(k_cell_font['O'], k_cell_font['0'], 16));
+  EXPECT_NE(0, std::memcmp(k_cell_font[uint8_t{'l'}], k_cell_font[uint8_t{'I'}], 16));
+  EXPECT_NE(0, std::memcmp(k_cell_font[uint8_t{'O'}], k_cell_font[uint8_t{'0'}], 16));
 }
 
 TEST_F(Video, newline_and_wrap_move_to_column_1_of_the_next_row) {

@@ -233,8 +233,9 @@ struct EllipseBox {
     int64_t m = (h - 1) / 2;
     if (k == m) return w - 1;
     int64_t Y = 2 * static_cast<int64_t>(k) - (h - 1);
-    long double f = 1.0L - static_cast<long double>(Y) * Y / (static_cast<long double>(h) * h);
-    int64_t X = f > 0 ? static_cast<int64_t>(static_cast<long double>(w) * std::sqrt(f)) : 0;
+    // a floating-point estimate, then exact steps to the last X inside
+    double f = 1.0 - static_cast<double>(Y) * static_cast<double>(Y) / (static_cast<double>(h) * static_cast<double>(h));
+    int64_t X = f > 0 ? static_cast<int64_t>(static_cast<double>(w) * std::sqrt(f)) : 0;
     if (((X - parity) & 1) != 0) --X;
     X = std::min(X, w - 1);
     while (X + 2 <= w - 1 && inside(X + 2, Y)) X += 2;
@@ -276,22 +277,23 @@ void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& em
     return r;
   };
   auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
-  auto skip = [&](int y) { return visible_rows_only && (y < 0 || y >= k_h); };
   auto mirror = [&](int x) { return static_cast<int>(e.sum_x() - x); };
-  for (int k = up - 1; k >= 0; --k)
-    if (!skip(e.y1 + k)) emit(e.y1 + k, right(k), start(k));
-  for (int k = 0; k < up; ++k) {
-    if (skip(e.y1 + k)) continue;
+  // the rows to walk: all of them, or only those on the screen
+  int k_lo = 0, k_hi = up - 1, j_lo = 0, j_hi = down - 1;
+  if (visible_rows_only) {
+    k_lo = std::max(0, -e.y1), k_hi = std::min(up - 1, k_h - 1 - e.y1);
+    j_lo = std::max(0, e.y2 - (k_h - 1)), j_hi = std::min(down - 1, e.y2);
+  }
+  for (int k = k_hi; k >= k_lo; --k) emit(e.y1 + k, right(k), start(k));
+  for (int k = k_lo; k <= k_hi; ++k) {
     int from = std::min(mirror(start(k)), centre_left), to = mirror(right(k));
     if (from >= to) emit(e.y1 + k, from, to);
   }
-  for (int j = down - 1; j >= 0; --j) {
-    if (skip(e.y2 - j)) continue;
+  for (int j = j_hi; j >= j_lo; --j) {
     int from = mirror(right(j)), to = std::min(mirror(start(j)), centre_left);
     if (to >= from) emit(e.y2 - j, from, to);
   }
-  for (int j = 0; j < down; ++j)
-    if (!skip(e.y2 - j)) emit(e.y2 - j, start(j), right(j));
+  for (int j = j_lo; j <= j_hi; ++j) emit(e.y2 - j, start(j), right(j));
 }
 
 // ---- arcs -------------------------------------------------------------------------------------
