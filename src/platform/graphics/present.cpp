@@ -2,6 +2,7 @@
 #include "platform/graphics/present.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -10,13 +11,24 @@ uint32_t palette_to_argb(uint32_t value) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+// Two pixels a step: one 256-entry table of pixel pairs, built from the 16 colours per frame.
 void convert_frame(const Framebuffer& fb, const std::array<uint32_t, 16>& palette, std::span<uint32_t> out) {
   std::array<uint32_t, 16> lut;
   for (size_t i = 0; i < lut.size(); ++i) lut[i] = palette_to_argb(palette[i]);
+  std::array<uint32_t, 512> pairs;  // [2 * (a | b << 4)] = colour of a, then colour of b
+  for (size_t p = 0; p < 256; ++p) {
+    pairs[2 * p] = lut[p & 15];
+    pairs[2 * p + 1] = lut[p >> 4];
+  }
   size_t n = std::min(out.size(), fb.pixels.size());
   const uint8_t* src = fb.pixels.data();
   uint32_t* dst = out.data();
-  for (size_t i = 0; i < n; ++i) dst[i] = lut[src[i] & 15];
+  size_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    size_t p = (src[i] & 15u) | (src[i + 1] & 15u) << 4;
+    std::memcpy(dst + i, &pairs[2 * p], 8);
+  }
+  for (; i < n; ++i) dst[i] = lut[src[i] & 15];
 }
 
 }  // namespace platform
