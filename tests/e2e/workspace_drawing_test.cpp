@@ -61,6 +61,16 @@ TEST(DrawingPress, figures_are_centred_on_the_focus_point_and_kept_within_the_li
   }
 }
 
+TEST(DrawingPress, a_held_button_repeats_the_figure_on_every_pass_leaving_a_trail) {
+  RunResult r = run_script(after_title() + "move 500 300\npress left\nwait 50ms\nmove 480 290\nwait 50ms\n"
+                           "release left\nwait 50ms\n");
+  ASSERT_TRUE(r.screenshot);
+  EXPECT_EQ(r.screenshot->pixel(500, 300), 9);
+  EXPECT_EQ(r.screenshot->pixel(238, 184), 9);
+  EXPECT_EQ(r.screenshot->pixel(480, 290), 9);
+  EXPECT_EQ(r.screenshot->pixel(258, 194), 9);
+}
+
 TEST(DrawingPress, tools_that_draw_nothing_leave_the_drawing_area_untouched) {
   const std::pair<const char*, std::string> cases[] = {
       {"tool 7 from g", "key g\nwait 50ms\n"},

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "harness.h"
 #include "workspace_support.h"
 
@@ -151,6 +154,32 @@ TEST(TopStrip, presses_outside_the_drawing_area_change_nothing_yet) {
     EXPECT_EQ(r.screenshot->indices, base.screenshot->indices) << x << "," << y;
     EXPECT_EQ((*r.state)["type"].as_int(), 1) << x;
   }
+}
+
+// The readout's cells: row 29, column 22 onwards, 13 cells wide.
+std::vector<uint8_t> readout(const Screenshot& s) {
+  std::vector<uint8_t> cells;
+  for (int y = 448; y <= 463; ++y) {
+    for (int x = 168; x < 168 + 13 * 8; ++x) cells.push_back(static_cast<uint8_t>(s.pixel(x, y)));
+  }
+  return cells;
+}
+
+TEST(Readout, shows_the_mouse_relative_to_the_focus_point_with_y_up) {
+  // (131, -58) both times: the same offset from two different focus points.
+  RunResult home = run_script(after_title() + "move 500 300\nwait 50ms\n");
+  RunResult moved = run_script(after_title() + click(250, 100, "right") + "move 381 158\nwait 50ms\n");
+  RunResult other = run_script(after_title() + "move 500 301\nwait 50ms\n");
+  ASSERT_TRUE(home.screenshot && moved.screenshot && other.screenshot);
+  EXPECT_GT(home.screenshot->count(9, 168, 448, 271, 463), 0);
+  EXPECT_EQ(readout(*home.screenshot), readout(*moved.screenshot));
+  EXPECT_NE(readout(*home.screenshot), readout(*other.screenshot));
+
+  // A longer readout is erased before a shorter one is printed.
+  RunResult direct = run_script(after_title() + "move 369 242\nwait 50ms\n");
+  RunResult via = run_script(after_title() + "move 110 470\nwait 50ms\nmove 369 242\nwait 50ms\n");
+  ASSERT_TRUE(direct.screenshot && via.screenshot);
+  EXPECT_EQ(readout(*direct.screenshot), readout(*via.screenshot));
 }
 
 }  // namespace
