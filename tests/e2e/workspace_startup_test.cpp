@@ -154,3 +154,21 @@ TEST(Title, a_key_waiting_at_once_stops_it_before_any_sweep) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(StartUpFailure, no_font_registered_shows_the_message_in_graphics_mode_until_a_key) {
+  const std::string script = "wait 500ms\ntype \"nowhere\"\nkey Enter\nwait 1s\nkey a\nwait 500ms\n";
+  RunResult r = run_script(script, {"--fonts", "no-such-dir"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  ASSERT_TRUE(r.state);
+  EXPECT_EQ((*r.state)["video_mode"].string, "graphics");
+  ASSERT_TRUE(r.screenshot);
+  // The message's lines in light red text cells, below the prompt for a directory.
+  EXPECT_GT(r.screenshot->count(12, 0, 64, 639, 127), 200);
+  EXPECT_EQ(r.screenshot->count(15, 0, 160, 639, 479), 0);  // no workspace was drawn
+}
+
+}  // namespace
+}  // namespace e2e
