@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/graphics/present.h"
 #include "platform/machine/machine.h"
@@ -14,6 +15,38 @@ namespace platform::sdl {
 namespace {
 // Room for the window's title bar and frame when judging whether 2x fits the desktop.
 constexpr int k_decoration_allowance = 32;
+
+// Whether the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and the like, as in virtual
+// machines and Xvfb). SDL's own software renderer then costs a fifth as much per frame.
+bool is_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2") return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  constexpr unsigned int k_gl_renderer = 0x1F01;
+  const unsigned char* text = get_string(k_gl_renderer);
+  if (text == nullptr) return false;
+  std::string_view gl = reinterpret_cast<const char*>(text);
+  return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
+         gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
+// The window's renderer: the default one, unless that is OpenGL on the CPU and the user has not
+// chosen a driver (SDL_RENDER_DRIVER).
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  // No vsync: presenting must never block the emulated PC's pacing.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !is_software_gl(renderer)) {
+    return renderer;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
 }  // namespace
 
 Letterbox letterbox_for(int window_w, int window_h) {
@@ -85,8 +118,7 @@ bool open_window(Window& w, int scale, bool fullscreen) {
                               k_screen_width * scale, k_screen_height * scale, flags);
   if (w.window != nullptr) {
     SDL_SetWindowMinimumSize(w.window, k_screen_width, k_screen_height);
-    // No vsync: presenting must never block the emulated PC's pacing.
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    w.renderer = create_renderer(w.window);
   }
   if (w.renderer != nullptr) {
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
