@@ -39,6 +39,7 @@ int16_t _setvideomode(int16_t mode) {
   if (mode == _MAXRESMODE || mode == _VRES16COLOR) {
     if (m.backend != nullptr && !m.backend->open_display(m)) return 0;
     enter_graphics_mode(g);
+    m.spend(Cost::retrace_wait);
     m.spend(Cost::palette_entry, 16);
     return k_text_rows;
   }
@@ -109,6 +110,7 @@ uint32_t _remappalette(int16_t index, uint32_t value) {
   g.palette[i] = value & k_dac_mask;
   ++g.palette_generation;
   m.spend(Cost::call);
+  m.spend(Cost::retrace_wait);
   m.spend(Cost::palette_entry);
   return previous;
 }
@@ -120,6 +122,7 @@ int16_t _remapallpalette(const uint32_t* values) {
   GraphicsState& g = m.graphics;
   for (int i = 0; i < 16; ++i) g.palette[i] = values[i] & k_dac_mask;
   ++g.palette_generation;
+  m.spend(Cost::retrace_wait);
   m.spend(Cost::palette_entry, 16);
   return -1;
 }

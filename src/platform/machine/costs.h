@@ -19,6 +19,7 @@ enum class Cost : uint8_t {
   palette_entry,  // one DAC register written
   clock_read,     // reading the elapsed-time clock
   text_cell,      // one 8x16 text cell drawn by _outtext
+  retrace_wait,   // a palette load waiting for the vertical retrace
   count_
 };
 
@@ -30,13 +31,14 @@ struct CostTable {
       2000,  // call
       400,   // pixel
       400,   // pixel_read
-      1000,  // port
+      2000,  // port: an 8-bit ISA I/O cycle plus the instruction
       50000, // interrupt: the mouse driver's entry, register save and state lookup
       40000, // key_test
       20000, // key_read
-      7000000,  // palette_entry: a DAC write waits for vertical retrace, half a 70 Hz frame on average
+      6000,  // palette_entry: one DAC register
       2000,  // clock_read
       30000, // text_cell
+      7000000,  // retrace_wait: half a 70 Hz frame on average, so the DAC changes without snow
   };
   uint32_t of(Cost c) const { return ns[static_cast<int>(c)]; }
 };
