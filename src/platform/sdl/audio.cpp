@@ -16,6 +16,23 @@ constexpr uint32_t k_low_water_samples = k_sample_rate * 20 / 1000;
 constexpr uint32_t k_max_queued_samples = k_sample_rate / 2;
 constexpr uint32_t k_bytes_per_sample = sizeof(int16_t);
 constexpr uint64_t k_drain_limit_ms = 1000;
+
+#if defined(__linux__)
+// ALSA prints its failures to stderr by itself (no sound card is a normal case here: a server,
+// a container, Xvfb). SDL loads the library on demand; silence it first, through the same loader.
+extern "C" void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+  void* library = SDL_LoadObject("libasound.so.2");
+  if (library == nullptr) return;
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  auto set_handler = reinterpret_cast<SetHandler>(SDL_LoadFunction(library, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(ignore_alsa_error);
+  // The library stays loaded, so that the handler stays in place for SDL's use of it.
+}
+#else
+void quieten_alsa() {}
+#endif
 }  // namespace
 
 uint64_t sample_at(uint64_t t_ns) {
@@ -61,6 +78,7 @@ bool render_until(SquareWave& wave, uint64_t until_ns, std::vector<int16_t>& out
 void open_audio(Audio& a, uint64_t now_ns) {
   if (a.tried) return;
   a.tried = true;
+  quieten_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = k_sample_rate;
