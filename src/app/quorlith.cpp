@@ -163,8 +163,9 @@ int quorlith_main() {
     platform::_outtext(k_no_vga);
     return k_failed;
   }
+  StartUp started = StartUp::ready;
   try {
-    switch (start_up()) {
+    switch (started = start_up()) {
       case StartUp::no_fonts:
         // The message stays on the graphics screen until a key is pressed.
         platform::_settextcolor(12);
@@ -179,7 +180,8 @@ int quorlith_main() {
     }
     while (loop.esc_flag == 0) main_loop_pass();
   } catch (const platform::WindowClosed&) {
-    // Closing the window ends the run like a confirmed quit.
+    // Closing the window ends the run like a confirmed quit, but a failed start stays a failure.
+    if (started == StartUp::no_fonts) return k_failed;
   }
   shut_down();
   return 0;
