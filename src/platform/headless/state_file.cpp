@@ -69,8 +69,12 @@ std::string state_json(const Machine& m) {
   entries.emplace_back("linestyle", std::to_string(g.linestyle));
   entries.emplace_back("fillmask", fillmask_json(g));
   entries.emplace_back("palette", palette_json(g));
-  entries.emplace_back("text_vector", "[" + std::to_string(m.fonts.text_vector.xcoord) + ", " +
-                                          std::to_string(m.fonts.text_vector.ycoord) + "]");
+  std::string text_vector = "[";
+  text_vector += std::to_string(m.fonts.text_vector.xcoord);
+  text_vector += ", ";
+  text_vector += std::to_string(m.fonts.text_vector.ycoord);
+  text_vector += "]";
+  entries.emplace_back("text_vector", text_vector);
   entries.emplace_back("font", font_json(m.fonts));
   entries.emplace_back("cursor_shown", m.mouse.cursor_visible() ? "true" : "false");
   entries.emplace_back("video_mode", g.graphics_mode ? "\"graphics\"" : "\"text\"");
