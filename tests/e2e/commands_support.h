@@ -52,6 +52,18 @@ inline int differing(const Screenshot& a, const Screenshot& b) {
   return differing(a, b, 0, 0, 639, 479);
 }
 
+// The rectangle (corners inclusive) of a screenshot as a screenshot of its own, palette kept.
+inline Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2) {
+  Screenshot out;
+  if (s.indices.empty()) return out;
+  out.width = x2 - x1 + 1;
+  out.height = y2 - y1 + 1;
+  out.palette = s.palette;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) out.indices.push_back(static_cast<uint8_t>(s.pixel(x, y)));
+  return out;
+}
+
 // A JSON value as text, so that whole states can be compared and shown.
 inline std::string dump(const Json& j) {
   switch (j.type) {

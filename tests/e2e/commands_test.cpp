@@ -90,6 +90,32 @@ TEST(LineStyleKeys, arrows_change_the_mask_arithmetically_with_wrapping_and_l_re
   }
 }
 
+// From solid, 21845 steps of 3 down reach 0, where Left stops; Right still counts on from there.
+TEST(LineStyleKeys, left_arrow_leaves_a_zero_mask_alone) {
+  std::string script = k_start;
+  for (int i = 0; i < 21845; ++i) script += "key Left\n";
+  script += "wait 40s\nstate zero.json\nkey Left\nwait 300ms\nstate still.json\n"
+            "key Right\nwait 300ms\nstate three.json\n";
+  RunResult r = run_script(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(state_of(r, "zero.json")["linestyle"].as_int(), 0);
+  EXPECT_EQ(state_of(r, "still.json")["linestyle"].as_int(), 0);
+  EXPECT_EQ(state_of(r, "three.json")["linestyle"].as_int(), 3);
+  EXPECT_EQ(count_warbles(r.audio), 0);
+}
+
+// With fill_on set, the preview of tools 4 and 5 selects the picked mask and ends with the solid
+// fill, so the mask that Alt-F4 selected is gone once the key's shape box is redrawn.
+TEST(FillMaskKeys, alt_f4_has_no_lasting_effect_under_the_patterned_preview_of_tools_4_and_5) {
+  for (const char* tool : {"E", "R"}) {
+    RunResult r = run_script(keys_with_states({tool, "Alt+F6", "Alt+F4"}));
+    ASSERT_EQ(r.status, 0) << tool << r.err;
+    Json s = state_of(r, "s2.json");
+    EXPECT_EQ(s["fill_on"].as_int(), 1) << tool;
+    EXPECT_TRUE(s["fillmask"].is_null()) << tool;
+  }
+}
+
 TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
   RunResult r = run_script(keys_with_states({"Alt+F4", "Alt+F5"}));
   ASSERT_EQ(r.status, 0) << r.err;

@@ -108,5 +108,19 @@ TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_t
   EXPECT_EQ(count_warbles(f1.audio), 1);
 }
 
+// Each page's texts, fonts, colours and places, pinned as the box's pixels. The drawing area is
+// empty, so that only the help box is compared.
+TEST(HelpPages, each_page_shows_its_texts_in_their_fonts_colours_and_places) {
+  RunResult r = run_script(std::string(k_start) +
+                           "key r\nwait 300ms\nkey h\nwait 300ms\nscreenshot p1.png\n"
+                           "key PgDn\nwait 300ms\nscreenshot p2.png\n"
+                           "key PgDn\nwait 300ms\nscreenshot p3.png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"p1", "p2", "p3"}) {
+    const Screenshot box = crop(shot_of(r, std::string(page) + ".png"), 150, 70, 355, 400);
+    EXPECT_TRUE(compare_golden(std::string("help_page_") + page, box)) << page;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
