@@ -49,7 +49,7 @@ constexpr const char* k_usage =
     "  --state OUT.json       at the end: the program's state\n"
     "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
     "  --audio-out OUT.wav    the speaker's sound\n"
-    "  --speed X|max          run the PC X times faster, or as fast as possible\n"
+    "  --speed X|max          run the PC X (up to 100) times faster, or as fast as possible\n"
     "  --scale N              window scale (default: 2 when the display allows)\n"
     "  --fullscreen           start fullscreen\n"
     "  --fonts DIR            the bundled font directory\n"
@@ -75,12 +75,16 @@ T parse_number(std::string_view option, std::string_view text, T least, T most) 
   return value;
 }
 
+// Beyond this the emulated PC's operations cost next to nothing, so its busy waits on the clock
+// would spin for minutes of host time: "max" is the way to run without pacing.
+constexpr double k_max_speed = 100.0;
+
 double parse_speed(std::string_view text) {
   if (text == "max") return 0.0;
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !(value > 0.0) ||
-      value > 1e6) {
+      value > k_max_speed) {
     throw UsageError{"bad value \"" + std::string(text) + "\" for --speed"};
   }
   return value;

@@ -52,6 +52,7 @@ TEST(Options, unknown_option_or_bad_value_prints_usage_and_exits_2) {
       {"--scale", "0"},
       {"--scale", "two"},
       {"--speed", "-1"},
+      {"--speed", "5000"},  // beyond what a paced run can use
       {"--seed", "x1"},
       {"--mouse-buttons"},
       {"--headless"},  // a headless run needs a script

@@ -1,6 +1,7 @@
 // The emulated PC's clock, its binding as the current machine, and the pacing hook to the backend.
 #include "platform/machine/machine.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace platform {
@@ -17,8 +18,11 @@ void write_stdout(std::string_view text) {
 Machine::Machine() : text_out(write_stdout) {}
 
 void Machine::spend(Cost kind, uint64_t units) {
-  double ns = static_cast<double>(k_costs.of(kind)) * static_cast<double>(units) / clock.cost_scale;
-  advance_to(clock.now_ns + static_cast<uint64_t>(ns));
+  double ns = static_cast<double>(k_costs.of(kind)) * static_cast<double>(units) / clock.cost_scale +
+              spend_remainder_ns;
+  double whole = std::floor(ns);
+  spend_remainder_ns = ns - whole;
+  advance_to(clock.now_ns + static_cast<uint64_t>(whole));
 }
 
 void Machine::advance_to(uint64_t t_ns) {

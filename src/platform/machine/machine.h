@@ -38,6 +38,9 @@ struct Machine {
 
   Backend* backend = nullptr;
   uint64_t next_sync_ns = 0;
+  // The part of a nanosecond that a scaled cost left over: kept, so that at any speed every
+  // operation still moves time on (a busy wait on the clock always ends).
+  double spend_remainder_ns = 0.0;
   // Where text goes in text mode (standard output unless a test captures it).
   std::function<void(std::string_view)> text_out;
   // The bundled font directory (--fonts DIR), like an environment setting of the PC.
