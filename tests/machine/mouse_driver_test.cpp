@@ -264,3 +264,16 @@ TEST(MouseDriver, unknown_functions_and_a_missing_driver_leave_the_registers) {
 }
 
 }  // namespace
+
+TEST(MouseDriver, the_program_putting_the_cursor_somewhere_is_counted_for_the_backend) {
+  platform::MouseDriver d;
+  platform::Registers r;
+  r.ax = 0x04; r.cx = 100; r.dx = 200;
+  d.interrupt(r);
+  EXPECT_EQ(d.program_moves, 1u);
+  d.host_move_to(300, 300);  // the host pointer moving is not the program's doing
+  EXPECT_EQ(d.program_moves, 1u);
+  r = {};
+  d.interrupt(r);  // reset puts the cursor in the middle
+  EXPECT_EQ(d.program_moves, 2u);
+}

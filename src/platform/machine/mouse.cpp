@@ -65,6 +65,7 @@ void move_cursor(MouseDriver& d, int x, int y) {
 }
 
 void reset_driver(MouseDriver& d) {
+  ++d.program_moves;
   d.cursor_counter = -1;
   d.limits = k_whole_screen;
   d.x = k_centre_x;
@@ -132,6 +133,7 @@ void MouseDriver::interrupt(Registers& regs) {
       return;
     case MouseFunction::set_position:
       move_cursor(*this, as_signed(regs.cx), as_signed(regs.dx));
+      ++program_moves;
       return;
     case MouseFunction::press_info:
       report_button_event(*this, regs, press_count, press_x, press_y);

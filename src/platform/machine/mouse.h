@@ -39,6 +39,9 @@ struct MouseDriver {
   // half pixel of vertical raw motion not yet turned into cursor movement.
   bool host_known = false;
   int host_x = 0, host_y = 0;
+  // Bumped whenever the program puts the cursor somewhere itself (reset, set position), so a
+  // backend can bring the host pointer along instead of snapping the cursor back.
+  uint32_t program_moves = 0;
   int mickey_remainder_y = 0;
 
   // Software interrupt 0x33: carries out the function in regs.ax, answers in regs.

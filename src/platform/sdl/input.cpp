@@ -146,6 +146,19 @@ int driver_button(uint8_t sdl_button) {
 }
 }  // namespace
 
+void follow_program_moves(Machine& m, Window& w) {
+  MouseDriver& d = m.mouse;
+  if (d.program_moves == w.program_moves_seen) return;
+  w.program_moves_seen = d.program_moves;
+  if (w.window == nullptr || SDL_GetMouseFocus() != w.window) return;
+  ScreenPoint p = screen_to_window(current_letterbox(w), d.x, d.y);
+  SDL_WarpMouseInWindow(w.window, p.x, p.y);
+  // The warp's own motion event is no travel of the mouse.
+  d.host_known = true;
+  d.host_x = d.x;
+  d.host_y = d.y;
+}
+
 void handle_event(const SDL_Event& event, Machine& m, Window& w) {
   switch (event.type) {
     case SDL_QUIT:

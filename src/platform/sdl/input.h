@@ -35,6 +35,10 @@ std::optional<char> control_character_for(SDL_Keycode sym, uint16_t mod);
 // Whether text typed with these modifiers is a character for the program (not Ctrl/Alt+key).
 bool text_is_character(uint16_t mod);
 
+// When the program has put the cursor somewhere itself (start-up, Del, a driver reset), moves
+// the host pointer there too while it is over the window, so the next motion does not snap back.
+void follow_program_moves(Machine& m, Window& w);
+
 // Writes the Ctrl+F5 screenshot into the current directory.
 void save_screenshot(const Machine& m);
 

@@ -148,6 +148,7 @@ class DesktopBackend final : public Backend {
 
   void drain_events(Machine& m) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    sdl::follow_program_moves(m, window_);
     SDL_Event event;
     while (SDL_PollEvent(&event)) sdl::handle_event(event, m, window_);
   }

@@ -80,6 +80,14 @@ ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y) {
           to_screen(window_y - box.y, box.h, k_screen_height)};
 }
 
+ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y) {
+  auto to_window = [](int screen, int screen_extent, int extent) {
+    return static_cast<int>((2LL * screen + 1) * extent / (2LL * screen_extent));
+  };
+  return {box.x + to_window(screen_x, k_screen_width, box.w),
+          box.y + to_window(screen_y, k_screen_height, box.h)};
+}
+
 int default_scale(int usable_w, int usable_h) {
   bool fits_double = usable_w >= 2 * k_screen_width &&
                      usable_h >= 2 * k_screen_height + k_decoration_allowance;

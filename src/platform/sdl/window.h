@@ -30,6 +30,8 @@ struct ScreenPoint {
 
 // A window pixel as a screen pixel; points outside the screen map outside 0..639 / 0..479.
 ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y);
+// The window pixel at the middle of a screen pixel.
+ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y);
 
 // The window scale to start with when none was asked for: 2 when the usable desktop takes a
 // 1280x960 window with its title bar, else 1.
@@ -53,6 +55,7 @@ struct Window {
   std::vector<uint32_t> frame;      // the presented frame, ARGB, 640x480
   std::optional<PresentedView> presented;  // none: the window must be drawn afresh
   uint64_t frame_interval_ns = 1000000000ULL / 60;
+  uint32_t program_moves_seen = 0;  // the driver's count of cursor moves the program made
 };
 
 // Opens the window ("Quorlith", resizable, host cursor hidden); false when no display can be

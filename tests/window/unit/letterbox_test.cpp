@@ -1,6 +1,8 @@
 // Letterboxing: where the screen sits in the window and how the pointer maps back to pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/sdl/window.h"
 
 namespace platform::sdl {
@@ -49,6 +51,27 @@ TEST(SdlLetterbox, window_pixels_map_to_screen_pixels_through_scale_and_border) 
   ScreenPoint shrunk = window_to_screen(Letterbox{0, 120, 320, 240}, 319, 359);
   EXPECT_EQ(shrunk.x, 638);
   EXPECT_EQ(shrunk.y, 478);
+}
+
+TEST(SdlLetterbox, a_screen_pixel_maps_into_the_window_and_back_to_itself) {
+  // Where the host pointer is put when the program moves the cursor: back through the pointer
+  // mapping it must land on the same screen pixel, at every scale.
+  const Letterbox boxes[] = {{0, 0, 640, 480}, {10, 20, 1280, 960}, {5, 7, 1920, 1440},
+                             {0, 120, 320, 240}};
+  const ScreenPoint points[] = {{0, 0}, {369, 242}, {639, 479}, {10, 10}, {632, 470}};
+  for (const Letterbox& box : boxes) {
+    for (ScreenPoint s : points) {
+      ScreenPoint w = screen_to_window(box, s.x, s.y);
+      ScreenPoint back = window_to_screen(box, w.x, w.y);
+      if (box.w >= 640) {
+        EXPECT_EQ(back.x, s.x) << box.w << " " << s.x;
+        EXPECT_EQ(back.y, s.y) << box.w << " " << s.y;
+      } else {  // shrunk below 1x: within the pixel pair that shares a window pixel
+        EXPECT_LE(std::abs(back.x - s.x), 1);
+        EXPECT_LE(std::abs(back.y - s.y), 1);
+      }
+    }
+  }
 }
 
 TEST(SdlLetterbox, default_scale_is_two_only_when_the_desktop_takes_a_double_window) {
