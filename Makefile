@@ -27,9 +27,10 @@ bench: setup
 SECONDS ?= 300
 fuzz: setup
 	@cmake --preset asan >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target fuzz_fon fuzz_setfont
-	./build-asan/tests/fuzz/fuzz_fon -max_total_time=$(SECONDS) build-asan/fonts
-	./build-asan/tests/fuzz/fuzz_setfont -max_total_time=$(SECONDS)
+	@cmake --build build-asan -j $(JOBS) --target fuzz_fon fuzz_setfont quorlith_fonts
+	@mkdir -p build-asan/corpus_fon build-asan/corpus_setfont
+	./build-asan/tests/fuzz/fuzz_fon -max_total_time=$(SECONDS) build-asan/corpus_fon build-asan/fonts
+	./build-asan/tests/fuzz/fuzz_setfont -max_total_time=$(SECONDS) build-asan/corpus_setfont
 
 clean:
 	rm -rf build build-asan build-bench
