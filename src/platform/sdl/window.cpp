@@ -106,9 +106,24 @@ PresentedView view_of(const Machine& m) {
   return v;
 }
 
+namespace {
+// With no display at all SDL falls back to video drivers that show nothing. For a person that is
+// no display, unless such a driver was asked for by name (as tests do).
+bool shows_nothing(const char* driver) {
+  if (driver == nullptr) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && SDL_strcasecmp(asked, driver) == 0) return false;
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+}  // namespace
+
 bool open_window(Window& w, int scale, bool fullscreen) {
   if (window_open(w)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   if (scale <= 0) {
     SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, k_screen_width, k_screen_height};
