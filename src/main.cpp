@@ -140,12 +140,18 @@ std::filesystem::path executable_dir(const char* argv0) {
   return ec ? std::filesystem::path() : self.parent_path();
 }
 
-// --fonts DIR, else the fonts built beside the executable (the build tree), else the installed ones.
+// --fonts DIR, else the fonts built beside the executable (the build tree), else the installed
+// ones: under the executable's prefix (an installed tree may have been moved), else the configured one.
 std::string font_directory(const Options& o, const char* argv0) {
   if (!o.fonts.empty()) return o.fonts;
   std::error_code ec;
-  std::filesystem::path beside = executable_dir(argv0) / "fonts";
-  if (!beside.parent_path().empty() && std::filesystem::is_directory(beside, ec)) return beside.string();
+  const std::filesystem::path dir = executable_dir(argv0);
+  if (!dir.empty()) {
+    for (const std::filesystem::path& candidate :
+         {dir / "fonts", dir.parent_path() / "share" / "quorlith" / "fonts"}) {
+      if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
+    }
+  }
   return QUORLITH_INSTALLED_FONT_DIR;
 }
 

@@ -46,16 +46,19 @@ class FontsStartup : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Runs the binary headless in cwd_ on `script`; the bundled directory is `fonts` (--fonts).
-  FontRun run(const std::string& script, const fs::path& fonts) {
+  // Runs the binary headless in cwd_ on `script`; the bundled directory is `fonts` (--fonts), or
+  // the binary's own when `fonts` is empty.
+  FontRun run(const std::string& script, const fs::path& fonts,
+              const fs::path& binary = QUORLITH_BINARY) {
     {
       std::ofstream(cwd_ / ".script.txt") << script;
     }
     std::string cmd = "cd '" + cwd_.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy " +
-                      "SDL_AUDIODRIVER=dummy '" + std::string(QUORLITH_BINARY) +
+                      "SDL_AUDIODRIVER=dummy '" + binary.string() +
                       "' --headless --script .script.txt --seed 1 --state .final.json " +
-                      "--audio-log .audio.txt --fonts '" + fonts.string() +
-                      "' </dev/null >.stdout 2>.stderr";
+                      "--audio-log .audio.txt" +
+                      (fonts.empty() ? std::string() : " --fonts '" + fonts.string() + "'") +
+                      " </dev/null >.stdout 2>.stderr";
     int raw = std::system(cmd.c_str());
     FontRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -94,6 +97,18 @@ TEST_F(FontsStartup, fonts_in_the_current_directory_are_used_without_a_prompt) {
 
 TEST_F(FontsStartup, the_bundled_fonts_are_used_when_the_current_directory_has_none) {
   FontRun r = run("wait 3s\n", bundled_dir());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(face_of(r), "(none)");
+  EXPECT_NE(face_of(r), "(no state)");
+}
+
+TEST_F(FontsStartup, an_installed_tree_finds_its_fonts_under_its_own_prefix_wherever_it_is) {
+  const fs::path prefix = root_ / "moved-prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "quorlith");
+  fs::copy_file(QUORLITH_BINARY, prefix / "bin" / "quorlith");
+  fs::copy(bundled_dir(), prefix / "share" / "quorlith" / "fonts", fs::copy_options::recursive);
+  FontRun r = run("wait 3s\n", fs::path(), prefix / "bin" / "quorlith");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(face_of(r), "(none)");
   EXPECT_NE(face_of(r), "(no state)");
