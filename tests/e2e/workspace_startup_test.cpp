@@ -90,6 +90,17 @@ TEST(Workspace, start_up_state_has_the_initial_globals_and_colour_9_current) {
     EXPECT_LE(st[ch].as_int(), 64) << ch;
   }
   EXPECT_TRUE(st["cursor_shown"].boolean);
+  // The records of the library: the fill patterns are zero until made, the palette tables are
+  // the standard palette, the video configuration and font are those of start-up.
+  ASSERT_EQ(st["fillmask_table"].array.size(), 40u);
+  for (const Json& byte : st["fillmask_table"].array) EXPECT_EQ(byte.as_int(), 0);
+  ASSERT_EQ(st["c_array3"].array.size(), 16u);
+  EXPECT_EQ(st["c_array3"][9].as_int64(), 0x3F1515);
+  EXPECT_EQ(st["video_config"]["numxpixels"].as_int(), 640);
+  EXPECT_EQ(st["video_config"]["numtextrows"].as_int(), 30);
+  EXPECT_EQ(st["video_config"]["numcolors"].as_int(), 16);
+  EXPECT_EQ(st["font_info"]["facename"].string, "Helv");  // the strip's font 2 was set last
+  EXPECT_EQ(st["font_info"]["pixheight"].as_int(), st["font"]["pixheight"].as_int());
 }
 
 TEST(Workspace, start_up_scene_matches_its_golden_image) {
