@@ -25,12 +25,40 @@ bool box_reaches_screen(int x1, int y1, int x2, int y2) {
          std::min(y1, y2) < raster::k_h;
 }
 
+// Rows k = a..b of the upper half (counted from the top), each with its mirror row of the lower
+// half. The figure widens towards its middle row, so each half-width grows from the last one;
+// a box much wider than the screen takes each row's directly instead (far fewer steps then).
+void filled_ellipse_rows(const EllipseBox& e, int a, int b, Plotter& p) {
+  const bool stepwise = e.w <= 4 * raster::k_w;
+  const int middle = e.upper_rows() - 1;
+  int64_t X = e.half_width(a);
+  for (int k = a; k <= b; ++k) {
+    if (k > a) {
+      if (!stepwise || k == middle) {
+        X = e.half_width(k);
+      } else {
+        const int64_t Y = 2 * static_cast<int64_t>(k) - (e.h - 1);
+        while (X + 2 <= e.w - 1 && e.inside(X + 2, Y)) X += 2;
+      }
+    }
+    const int left = e.px(-X), right = e.px(X);
+    p.span(e.y1 + k, left, right);
+    if (e.y2 - k != e.y1 + k) p.span(e.y2 - k, left, right);
+  }
+}
+
 void filled_ellipse(const EllipseBox& e, Plotter& p) {
-  int top = std::max(e.y1, 0), bottom = std::min(e.y2, raster::k_h - 1);
-  for (int y = top; y <= bottom; ++y) {
-    int k = std::min(y - e.y1, e.y2 - y);
-    raster::RowSpan s = raster::ellipse_span(e, k);
-    p.span(y, s.left, s.right);
+  const int middle = e.upper_rows() - 1;
+  // The rows k whose upper row is on the screen, then those only their lower row puts there.
+  const int a1 = std::max(0, -e.y1), b1 = std::min(middle, raster::k_h - 1 - e.y1);
+  const int a2 = std::max(0, e.y2 - (raster::k_h - 1)), b2 = std::min(middle, e.y2);
+  if (a1 <= b1) filled_ellipse_rows(e, a1, b1, p);
+  if (a2 > b2) return;
+  if (a1 > b1 || b2 < a1 || a2 > b1) {
+    filled_ellipse_rows(e, a2, b2, p);
+  } else {
+    if (a2 < a1) filled_ellipse_rows(e, a2, a1 - 1, p);
+    if (b2 > b1) filled_ellipse_rows(e, b1 + 1, b2, p);
   }
 }
 
@@ -106,7 +134,7 @@ int16_t _rectangle(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t 
   int left = std::min(b.x1, b.x2), right = std::max(b.x1, b.x2);
   int top = std::min(b.y1, b.y2), bottom = std::max(b.y1, b.y2);
   if (control == _GFILLINTERIOR) {
-    for (int y = std::max(top, 0); y <= std::min(bottom, raster::k_h - 1); ++y) p.span(y, left, right);
+    p.block(top, bottom, left, right);
   } else if (control == _GBORDER) {
     raster::rectangle_outline(left, top, right, bottom, p);
   }

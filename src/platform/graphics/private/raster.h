@@ -90,6 +90,20 @@ struct Plotter {
     }
   }
 
+  // Rows top..bottom of x_left..x_right through the fill mask, clipped: a filled rectangle.
+  void block(int top, int bottom, int x_left, int x_right) {
+    const int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
+    const int y0 = std::max(top, 0), y1 = std::min(bottom, k_h - 1);
+    if (lo > hi || y0 > y1) return;
+    if (mask != nullptr) {
+      for (int y = y0; y <= y1; ++y) span(y, lo, hi);
+      return;
+    }
+    const size_t n = static_cast<size_t>(hi - lo + 1);
+    for (int y = y0; y <= y1; ++y) std::memset(fb.row(y) + lo, color, n);
+    written += n * static_cast<uint64_t>(y1 - y0 + 1);
+  }
+
   // The mask's period is 8 pixels from x = 0, so whole aligned groups of 8 take one 64-bit
   // select: the group's bytes where the mask has a 1 become the colour.
   void masked_span(uint8_t* row, int lo, int hi, uint8_t bits) {
