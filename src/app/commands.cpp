@@ -2,10 +2,11 @@
 // palette command, clearing the drawing area); every other key is refused with the warble.
 #include "app/commands.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/getkey.h"
+#include "toolbox/keys.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 #include "workspace/help.h"
@@ -17,21 +18,9 @@ namespace app {
 
 namespace {
 
-// Key codes as getkey answers them: the character, or the scan code x 256 of an extended key.
-namespace key {
-constexpr uint16_t esc = 0x1B;
-constexpr uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 = 0x3F00, f6 = 0x4000,
-                   f8 = 0x4200, f9 = 0x4300;
-constexpr uint16_t home = 0x4700, left = 0x4B00, right = 0x4D00, del = 0x5300;
-constexpr uint16_t ctrl_f2 = 0x5F00, ctrl_f3 = 0x6000;
-constexpr uint16_t alt_f1 = 0x6800, alt_f2 = 0x6900, alt_f3 = 0x6A00, alt_f4 = 0x6B00,
-                   alt_f5 = 0x6C00, alt_f6 = 0x6D00, alt_f8 = 0x6F00, alt_f9 = 0x7000,
-                   alt_f10 = 0x7100;
-}  // namespace key
-
-// The focus point's start value, the middle of the drawing area.
-constexpr int16_t k_home_x = 369;
-constexpr int16_t k_home_y = 242;
+using globals::core;
+using globals::Tool;
+namespace key = toolbox::key;
 
 void toggle(uint8_t& flag) { flag = flag == 0 ? 1 : 0; }
 
@@ -43,9 +32,9 @@ void clear_drawing_area() {
   core.color_used.fill(0);
   workspace::draw_grid();
   workspace::set_cad_logorg();
-  toolbox::mouse_setpos(k_home_x, k_home_y);
-  core.MX = k_home_x;
-  core.MY = k_home_y;
+  toolbox::mouse_setpos(workspace::k_home_x, workspace::k_home_y);
+  core.MX = workspace::k_home_x;
+  core.MY = workspace::k_home_y;
   toolbox::mouse_show();
 }
 
@@ -57,20 +46,20 @@ void replay_title() {
 }
 
 // Carries out the command of `k`; answers the tool code current afterwards.
-int16_t run_command(uint16_t k, int16_t type, uint16_t linestyle) {
+Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
   switch (k) {
-    case 'r': return 1;
-    case 'e': return 2;
-    case key::esc: return 3;
-    case 'E': return 4;
-    case 'R': return 5;
-    case 'L': return 6;
-    case 'g': return 7;
-    case 'p': return 25;
-    case 'f': return 99;
-    case key::ctrl_f2: return 666;
-    case key::ctrl_f3: return 667;
-    case key::alt_f8: return 111;
+    case 'r': return Tool::lined_rectangle;
+    case 'e': return Tool::lined_ellipse;
+    case key::esc: return Tool::quit;
+    case 'E': return Tool::solid_ellipse;
+    case 'R': return Tool::filled_rectangle;
+    case 'L': return Tool::lines;
+    case 'g': return Tool::no_tool;
+    case 'p': return Tool::brush;
+    case 'f': return Tool::flood_fill;
+    case key::ctrl_f2: return Tool::arc;
+    case key::ctrl_f3: return Tool::pie;
+    case key::alt_f8: return Tool::spiral;
     case key::alt_f2:
       // The remap prompt (getmaptype) is not built yet: refused, and tool 100 is not chosen.
       refuse();
@@ -105,9 +94,7 @@ int16_t run_command(uint16_t k, int16_t type, uint16_t linestyle) {
       // The custom colours dialog (remap_color for draw_color) is not built yet.
       refuse();
       return type;
-    case key::alt_f4:
-      platform::_setfillmask(&core.fillmask_table[static_cast<size_t>(core.ipick) * 8]);
-      return type;
+    case key::alt_f4: globals::select_fill_mask(); return type;
     case key::alt_f5: platform::_setfillmask(nullptr); return type;
     case key::alt_f6: toggle(core.fill_on); return type;
     case key::alt_f9: palette::cycle3(); return type;
@@ -121,11 +108,11 @@ int16_t run_command(uint16_t k, int16_t type, uint16_t linestyle) {
 
 }  // namespace
 
-int16_t select_style(int16_t type1) {
+Tool select_style(Tool type1) {
   const uint16_t linestyle = platform::_getlinestyle();
   const int16_t c = platform::_getcolor();
   const uint16_t k = toolbox::getkey();
-  const int16_t type = run_command(k, type1, linestyle);
+  const Tool type = run_command(k, type1, linestyle);
   workspace::update_shapebox(type);
   platform::_setcolor(c);
   return type;

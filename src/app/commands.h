@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "globals/tool_code.h"
+
 namespace app {
 
 // Reads exactly one key, carries out its command and answers the tool code current afterwards.
-int16_t select_style(int16_t type1);
+globals::Tool select_style(globals::Tool type1);
 
 }  // namespace app

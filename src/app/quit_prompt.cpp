@@ -2,7 +2,7 @@
 // it saved and put back on no.
 #include "app/quit_prompt.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
@@ -14,10 +14,11 @@ namespace app {
 
 namespace {
 
+using globals::buffers;
+using globals::core;
+
 // The box, which is also the rectangle saved under it.
 constexpr int16_t k_left = 200, k_top = 200, k_right = 600, k_bottom = 250;
-// Tool code whose shape box preview stands for quitting.
-constexpr int16_t k_quit_tool = 3;
 // Palette value given to index 0 on yes: every channel 42 of 63.
 constexpr uint32_t k_grey = 0x2A2A2A;
 
@@ -34,14 +35,14 @@ void draw_prompt_box() {
 
 }  // namespace
 
-uint8_t quit_prompt(int16_t type) {
+uint8_t quit_prompt(globals::Tool type) {
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&core.video_config);
   platform::_setfillmask(nullptr);
   toolbox::mouse_hide();
   platform::_getimage(k_left, k_top, k_right, k_bottom, buffers.screen_buffer);
   draw_prompt_box();
-  workspace::update_shapebox(k_quit_tool);
+  workspace::update_shapebox(globals::Tool::quit);
 
   for (;;) {
     // Single bytes: an extended key's 0 is refused, then its scan code is tested as a character.

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/globals.h"
+#include "app/loop.h"
+#include "app/program_state.h"
+#include "globals/globals.h"
 #include "app/quit_prompt.h"
 #include "app/state_report.h"
 #include "dialogs/top_strip.h"
@@ -26,6 +28,13 @@
 namespace app {
 
 namespace {
+
+using globals::core;
+using globals::Tool;
+using workspace::k_area_bottom;
+using workspace::k_area_left;
+using workspace::k_area_right;
+using workspace::k_area_top;
 
 // ---- failure messages ---------------------------------------------------------------------
 
@@ -92,20 +101,20 @@ void show_readout() {
   platform::_outtext("             ");
   platform::_settextposition(row, 22);
   platform::_outtext(temp);
-  if (loop.h >= 106 && loop.v >= 50) toolbox::mouse_show();
+  if (loop.h >= k_area_left && loop.v >= 50) toolbox::mouse_show();
 }
 
 void pick_colors() {
-  if (loop.lb != 0 && loop.v > 440) {
+  if (loop.lb != 0 && loop.v > k_area_bottom) {
     platform::_setvieworg(0, 0);
     core.draw_color = workspace::getcolor(loop.h);
     if (core.draw_color != 0) platform::_setcolor(core.draw_color);
-  } else if (loop.rb != 0 && loop.v > 440) {
+  } else if (loop.rb != 0 && loop.v > k_area_bottom) {
     platform::_setvieworg(0, 0);
     core.border = workspace::getbordercolor();
     platform::_setvieworg(0, 0);
     platform::_setlinestyle(core.saved_linestyle);
-    platform::_rectangle(platform::_GBORDER, 106, 45, 632, 440);
+    platform::_rectangle(platform::_GBORDER, k_area_left, k_area_top, k_area_right, k_area_bottom);
     platform::_setcolor(core.draw_color);
     workspace::set_cad_logorg();
   }
@@ -122,22 +131,22 @@ void main_loop_pass() {
 
   if (loop.h != loop.oldh || loop.v != loop.oldv) show_readout();
   if (platform::kbhit()) loop.type = select_style(loop.type);
-  if (loop.type != 3) loop.oldtype = loop.type;
+  if (loop.type != Tool::quit) loop.oldtype = loop.type;
 
   const int16_t h = loop.h, v = loop.v;
   // Left to right, stopping early: inXscreen also sets the logical origin.
-  if (loop.lb != 0 && h >= 106 && v >= 45 && workspace::inXscreen(h, v)) {
+  if (loop.lb != 0 && h >= k_area_left && v >= k_area_top && workspace::inXscreen(h, v)) {
     tools::drawing_press(loop.type, h, v, loop.lb);
   }
   pick_colors();
   if (loop.rb != 0 && workspace::inXscreen(h, v)) workspace::reset_quorlith(h, v);
   // The top strip (above y 45) is left out, so a press on "Patterns" keeps the current tool.
-  if ((loop.rb != 0 || loop.lb != 0) && h < 106 && v < 300 && v >= 45) {
+  if ((loop.rb != 0 || loop.lb != 0) && h < k_area_left && v < 300 && v >= k_area_top) {
     loop.type = workspace::get_shape(h, v);
   }
   if ((loop.lb != 0 || loop.rb != 0) && v < 34 && h > 115) dialogs::get_font_info(h, v);
   if (loop.lb != 0 && v < 34 && h > 15 && h < 115) open_fill_pattern_editor();
-  if (loop.type == 3) {
+  if (loop.type == Tool::quit) {
     loop.esc_flag = quit_prompt(loop.oldtype);
     loop.type = loop.oldtype;
   }
@@ -154,9 +163,7 @@ void shut_down() {
 
 int quorlith_main() {
   // A fresh program image: every global at its initial value.
-  core = Core{};
-  palette::state = palette::PaletteState{};
-  loop = Loop{};
+  reset_program_state();
   register_state_report();
 
   if (platform::_setvideomode(platform::_MAXRESMODE) == 0) {

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/globals.h"
+#include "app/loop.h"
+#include "globals/globals.h"
 #include "palette/palette.h"
 
 namespace app {
 
 namespace {
+
+using globals::core;
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -84,8 +87,8 @@ std::vector<platform::StateEntry> state_report() {
       {"b", num(walk.b)},
       {"c_array", array_of(walk.c_array)},
       {"c_array3", array_of(palette::c_array3)},
-      {"type", num(loop.type)},
-      {"oldtype", num(loop.oldtype)},
+      {"type", num(static_cast<int16_t>(loop.type))},
+      {"oldtype", num(static_cast<int16_t>(loop.oldtype))},
       {"esc_flag", num(loop.esc_flag)},
   };
 }

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
@@ -33,7 +33,7 @@ constexpr int16_t k_box_top = 11, k_box_bottom = 35;
 int16_t font_menu() {
   const int16_t color = platform::_getcolor();
   platform::_setvieworg(0, 0);
-  platform::_getvideoconfig(&app::core.video_config);
+  platform::_getvideoconfig(&globals::core.video_config);
   toolbox::mouse_hide();
   platform::_setgtextvector(1, 0);
 

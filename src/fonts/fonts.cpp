@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
@@ -121,7 +121,7 @@ uint8_t set_font(int16_t font, int16_t size) {
     platform::getch();
   }
   if (platform::_setfont(list) >= 0) {
-    platform::_getfontinfo(&app::core.font_info);
+    platform::_getfontinfo(&globals::core.font_info);
     return 1;
   }
   char message[64];

@@ -1,10 +1,11 @@
 // The palette tables, the random colour walk and the three palette commands (F4, F5, Alt-F9).
 #include "palette/palette.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
+#include "toolbox/keys.h"
 
 namespace palette {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int16_t k_top = 63;    // a 6-bit DAC channel's highest value
 constexpr int16_t k_floor = 10;  // the walk's downward steps stop above this
-constexpr uint16_t k_esc = 0x1B;
 
 // Raises the first of the three channels that is below the top.
 void raise_first(int16_t& a, int16_t& b, int16_t& c) {
@@ -87,7 +87,7 @@ void cycle_palette() {
 }
 
 void cycle3() {
-  const auto& used = app::core.color_used;
+  const auto& used = globals::core.color_used;
   bool any = false;
   for (int i = 1; i <= 15; ++i) any = any || used[i] != 0;
   if (!any) return;
@@ -100,7 +100,7 @@ void cycle3() {
       const uint32_t value = make_color(red, blue, green);
       platform::_remappalette(i, value);
       state.c_array[i] = value;
-      if (toolbox::getkey() == k_esc) return;
+      if (toolbox::getkey() == toolbox::key::esc) return;
     }
   }
 }

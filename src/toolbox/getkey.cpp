@@ -2,6 +2,7 @@
 #include "toolbox/getkey.h"
 
 #include "platform/machine/pc.h"
+#include "toolbox/keys.h"
 #include "toolbox/mousefun.h"
 
 namespace toolbox {
@@ -10,8 +11,6 @@ GetkeyState getkey_state;
 
 namespace {
 
-constexpr uint16_t k_key_left = 0x4B00, k_key_right = 0x4D00, k_key_up = 0x4800, k_key_down = 0x5000;
-constexpr uint16_t k_key_enter = 0x0D, k_key_esc = 0x1B;
 // Mickeys summed within one call before a movement counts as an arrow key.
 constexpr int16_t k_horz_threshold = 30, k_vert_threshold = 20;
 
@@ -40,14 +39,14 @@ uint16_t getkey_or_mouse() {
       mouse_motion(&horz, &vert);
       tot_horz = static_cast<int16_t>(tot_horz + horz);
       tot_vert = static_cast<int16_t>(tot_vert + vert);
-      if (tot_horz < -k_horz_threshold) return k_key_left;
-      if (tot_horz > k_horz_threshold) return k_key_right;
-      if (tot_vert < -k_vert_threshold) return k_key_up;
-      if (tot_vert > k_vert_threshold) return k_key_down;
+      if (tot_horz < -k_horz_threshold) return key::left;
+      if (tot_horz > k_horz_threshold) return key::right;
+      if (tot_vert < -k_vert_threshold) return key::up;
+      if (tot_vert > k_vert_threshold) return key::down;
       mouse_press(0, &status, &presses, &horz_pos, &vert_pos);
-      if (presses != 0) return k_key_enter;
+      if (presses != 0) return key::enter;
       mouse_press(1, &status, &presses, &horz_pos, &vert_pos);
-      if (presses != 0) return k_key_esc;
+      if (presses != 0) return key::esc;
     }
     if (platform::kbhit()) return getkey();
   }

@@ -2,7 +2,7 @@
 // limits, and the figure of each tool, all around the focus point.
 #include "tools/shape_tools.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/mousefun.h"
@@ -13,7 +13,8 @@ namespace tools {
 
 namespace {
 
-using app::core;
+using globals::core;
+using globals::Tool;
 
 // The press point and its mirror image through the focus point, logical coordinates.
 struct Corners {
@@ -37,17 +38,14 @@ Corners limit(Corners c) {
   return c;
 }
 
-void select_fill_mask() {
-  platform::_setfillmask(&core.fillmask_table[static_cast<size_t>(core.ipick) * 8]);
-}
-
 // Clear mode: the whole drawing area, its frame included, goes back to the background.
 void clear_area() {
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&core.video_config);
   core.oldcolor = platform::_getcolor();
   platform::_setcolor(0);
-  platform::_rectangle(platform::_GFILLINTERIOR, 106, 45, 632, 440);
+  platform::_rectangle(platform::_GFILLINTERIOR, workspace::k_area_left, workspace::k_area_top,
+                       workspace::k_area_right, workspace::k_area_bottom);
   // Black would make the next figures invisible: pick a random visible colour instead.
   if (core.oldcolor == 0) core.oldcolor = static_cast<int16_t>(platform::rand() % 15 + 1);
   platform::_setcolor(core.oldcolor);
@@ -76,7 +74,7 @@ void lines_to_focus(int16_t x1, int16_t y1) {
 }
 
 void filled_figure(bool ellipse, const Corners& c) {
-  if (core.fill_on) select_fill_mask();
+  if (core.fill_on) globals::select_fill_mask();
   if (ellipse) {
     platform::_ellipse(platform::_GFILLINTERIOR, c.x1, c.y1, c.x2, c.y2);
   } else {
@@ -87,49 +85,51 @@ void filled_figure(bool ellipse, const Corners& c) {
 
 void flood_fill(const Corners& c) {
   platform::_setcolor(core.draw_color);
-  if (core.fill_on) select_fill_mask();
+  if (core.fill_on) globals::select_fill_mask();
   platform::_floodfill(c.x1, c.y1, core.border);
   if (core.fill_on) platform::_setfillmask(nullptr);
 }
 
-void tool_action(int16_t type, int16_t h, int16_t v, const Corners& c, int16_t& lb) {
+void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb) {
   (void)h;
   (void)v;
   switch (type) {
-    case 1: platform::_rectangle(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
-    case 2: platform::_ellipse(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
-    case 4: filled_figure(true, c); break;
-    case 5: filled_figure(false, c); break;
-    case 6: lines_to_focus(c.x1, c.y1); break;
-    case 99: flood_fill(c); break;
-    case 8:
+    case Tool::lined_rectangle: platform::_rectangle(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
+    case Tool::lined_ellipse: platform::_ellipse(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
+    case Tool::solid_ellipse: filled_figure(true, c); break;
+    case Tool::filled_rectangle: filled_figure(false, c); break;
+    case Tool::lines: lines_to_focus(c.x1, c.y1); break;
+    case Tool::flood_fill: flood_fill(c); break;
+    case Tool::text:
       // Text entry from the physical press point (draw_chars with h, v) comes with the text tool.
       break;
-    case 25:
+    case Tool::brush:
       // One brush stamp (draw_paint2 with x1, y1, bshape) comes with the brush tool.
       break;
-    case 100:
+    case Tool::remap:
       // Remap of the press rectangle (remap_screen with the corners and mtype, when mtype is not
       // 0) comes with the remap tool.
       break;
-    case 111:
+    case Tool::spiral:
       // One turned square (sqx with x1, y1) comes with the spiral tool.
       break;
-    case 666:
+    case Tool::arc:
       // The arc (draw_arc with 1) comes with the arc tool; its presses end this pass's left button.
       lb = 0;
       break;
-    case 667:
+    case Tool::pie:
       // The pie (draw_arc with 2) comes with the pie tool; likewise.
       lb = 0;
       break;
-    default: break;  // -1, 3, 7: nothing
+    case Tool::none:
+    case Tool::quit:
+    case Tool::no_tool: break;  // nothing
   }
 }
 
 }  // namespace
 
-void drawing_press(int16_t type, int16_t h, int16_t v, int16_t& lb) {
+void drawing_press(Tool type, int16_t h, int16_t v, int16_t& lb) {
   if (core.soundon) {
     core.oldcolor = platform::_getcolor();
     toolbox::note(static_cast<int16_t>(200 * core.oldcolor + platform::rand() % 2000), 1);
@@ -149,7 +149,7 @@ void drawing_press(int16_t type, int16_t h, int16_t v, int16_t& lb) {
   }
 
   toolbox::mouse_show();
-  toolbox::mouse_condoff(10, 50, 96, 440);
+  workspace::condoff_tool_column();
 }
 
 }  // namespace tools

@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
+#include "toolbox/keys.h"
 #include "toolbox/sound.h"
 
 namespace workspace {
@@ -23,10 +24,7 @@ namespace {
 // The box and the rectangle saved under it.
 constexpr int16_t k_left = 150, k_top = 70, k_right = 355, k_bottom = 400;
 
-constexpr uint16_t k_esc = 0x1B;
-constexpr uint16_t k_end = 0x4F00;
-constexpr uint16_t k_pgdn = 0x5100;
-constexpr uint16_t k_down = 0x5000;
+namespace key = toolbox::key;
 
 constexpr std::array<const char*, 10> k_function_keys = {
     "F1: This Help Menu",   "F2: Scroll Intro",   "F3: Stop Scroll Colors",
@@ -96,7 +94,7 @@ void footer_line(const char* key, const char* what, int16_t y) {
 }
 
 void draw_frame() {
-  platform::_getimage(k_left, k_top, k_right, k_bottom, app::buffers.screen_buffer);
+  platform::_getimage(k_left, k_top, k_right, k_bottom, globals::buffers.screen_buffer);
   fill_black(k_left, k_top, k_right, k_bottom);
   platform::_setcolor(15);
   platform::_rectangle(platform::_GBORDER, k_left, k_top, k_right, k_bottom);
@@ -155,8 +153,8 @@ enum class PageExit { close, next };
 PageExit page_keys(bool down_turns) {
   for (;;) {
     const uint16_t k = toolbox::getkey();
-    if (k == k_esc || k == k_end) return PageExit::close;
-    if (k == k_pgdn || (down_turns && k == k_down)) return PageExit::next;
+    if (k == key::esc || k == key::end) return PageExit::close;
+    if (k == key::pgdn || (down_turns && k == key::down)) return PageExit::next;
     toolbox::warble(1);
   }
 }
@@ -178,10 +176,10 @@ void show_pages() {
 void helpbox() {
   const int16_t c = platform::_getcolor();
   platform::_setvieworg(0, 0);
-  platform::_getvideoconfig(&app::core.video_config);
+  platform::_getvideoconfig(&globals::core.video_config);
   draw_frame();
   show_pages();
-  platform::_putimage(k_left, k_top, app::buffers.screen_buffer, platform::_GPSET);
+  platform::_putimage(k_left, k_top, globals::buffers.screen_buffer, platform::_GPSET);
   platform::_setcolor(c);
 }
 

@@ -1,7 +1,7 @@
 // The workspace's frames, the focus point and the switch between screen and focus-point coordinates.
 #include "workspace/layout.h"
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
@@ -11,16 +11,18 @@ namespace workspace {
 
 namespace {
 
-using app::core;
+using globals::core;
 
-// The drawing area is fixed for the 640x480 mode wherever it is tested, cleared or framed.
-constexpr int16_t k_area_left = 106, k_area_top = 45, k_area_right = 632, k_area_bottom = 440;
-// The focus point's start value: the middle of the drawing area.
-constexpr int16_t k_home_x = 369, k_home_y = 242;
 constexpr int16_t k_cross_color = 12;
 constexpr uint16_t k_cross_style = 1;  // one dot in sixteen
 
 }  // namespace
+
+int16_t screen_height() { return core.video_config.numypixels; }
+
+void condoff_tool_column() {
+  toolbox::mouse_condoff(k_condoff_left, k_condoff_top, k_condoff_right, k_condoff_bottom);
+}
 
 void draw_focus_cross(int16_t x, int16_t y) {
   platform::_moveto(x, k_area_top);
@@ -33,7 +35,7 @@ void draw_screen() {
   const uint16_t style = platform::_getlinestyle();
   platform::_getvideoconfig(&core.video_config);
   const int16_t X = core.video_config.numxpixels;
-  const int16_t Y = core.video_config.numypixels;
+  const int16_t Y = screen_height();
 
   platform::_rectangle(platform::_GBORDER, 0, 0, X - 1, Y - 1);
   platform::_rectangle(platform::_GBORDER, 8, 8, X - 8, 40);
@@ -69,12 +71,12 @@ void draw_grid() {
   set_cad_logorg();
   platform::_setcolor(color);
   toolbox::mouse_show();
-  toolbox::mouse_condoff(10, 50, 96, 440);
+  condoff_tool_column();
 }
 
 void mouse_adjust() {
   toolbox::mouse_sethorz(10, 632);
-  toolbox::mouse_setvert(10, static_cast<int16_t>(core.video_config.numypixels - 10));
+  toolbox::mouse_setvert(10, static_cast<int16_t>(screen_height() - 10));
   toolbox::mouse_setpos(k_home_x, k_home_y);
   toolbox::mouse_setsensitivity(70, 70, 70);
 }

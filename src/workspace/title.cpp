@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "dialogs/top_strip.h"
 #include "fonts/fonts.h"
 #include "palette/palette.h"
@@ -17,7 +17,7 @@ namespace workspace {
 
 namespace {
 
-using app::core;
+using globals::core;
 
 constexpr const char* k_title = " Quorlith";
 constexpr int16_t k_title_x = 10, k_title_y = 12;
@@ -51,7 +51,7 @@ void scroll_intro() {
   const int16_t y2 = static_cast<int16_t>(k_title_y + core.font_info.pixheight);
   const int32_t needed = platform::_imagesize(k_title_x, k_title_y, x2, y2);
   std::vector<std::byte> large;
-  std::span<std::byte> image = app::buffers.title_buffer;
+  std::span<std::byte> image = globals::buffers.title_buffer;
   if (needed > static_cast<int32_t>(image.size())) {
     large.resize(static_cast<size_t>(needed));
     image = large;

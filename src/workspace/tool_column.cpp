@@ -3,30 +3,32 @@
 
 #include <array>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "workspace/color_bar.h"
+#include "workspace/layout.h"
 
 namespace workspace {
 
 namespace {
 
-using app::core;
+using globals::core;
+using globals::Tool;
 
 struct Button {
   int16_t x1, y1, x2, y2;
-  int16_t tool;
+  Tool tool;
 };
 
 // Row by row, left button before right. The hit test is strict on every side, but row 2's
 // bottom bound is 142, so its bottom outline row (y = 141) still hits.
 constexpr std::array<Button, 8> k_buttons = {{
-    {10, 50, 53, 93, 1},    {56, 50, 96, 93, 2},
-    {10, 98, 53, 141, 6},   {56, 98, 96, 141, 8},
-    {10, 146, 53, 189, 5},  {56, 146, 96, 189, 4},
-    {10, 194, 53, 237, 3},  {56, 194, 96, 237, 25},
+    {10, 50, 53, 93, Tool::lined_rectangle},    {56, 50, 96, 93, Tool::lined_ellipse},
+    {10, 98, 53, 141, Tool::lines},             {56, 98, 96, 141, Tool::text},
+    {10, 146, 53, 189, Tool::filled_rectangle}, {56, 146, 96, 189, Tool::solid_ellipse},
+    {10, 194, 53, 237, Tool::quit},             {56, 194, 96, 237, Tool::brush},
 }};
 
 int16_t hit_bottom(const Button& b) { return b.y1 == 98 ? 142 : b.y2; }
@@ -34,12 +36,6 @@ int16_t hit_bottom(const Button& b) { return b.y1 == 98 ? 142 : b.y2; }
 constexpr int16_t k_button_fill = 8;
 constexpr int16_t k_button_outline = 7;
 constexpr int16_t k_white = 15;
-
-int16_t screen_height() { return core.video_config.numypixels; }
-
-void select_fill_mask() {
-  platform::_setfillmask(&core.fillmask_table[static_cast<size_t>(core.ipick) * 8]);
-}
 
 // The empty box: a button-like square at the bottom of the column.
 void draw_box_frame() {
@@ -92,7 +88,7 @@ void draw_menu() {
     const int16_t y = static_cast<int16_t>(201 + platform::rand() % 33);
     platform::_setpixel(x, y);
   }
-  platform::_getimage(54, 194, 96, 237, app::buffers.shapebox_buffer);
+  platform::_getimage(54, 194, 96, 237, globals::buffers.shapebox_buffer);
 
   draw_1stbox();
   draw_color_bar();
@@ -108,9 +104,9 @@ void draw_1stbox() {
   platform::_setcolor(color);
 }
 
-int16_t get_shape(int16_t h, int16_t v) {
+Tool get_shape(int16_t h, int16_t v) {
   const int16_t color = platform::_getcolor();
-  int16_t result = -1;
+  Tool result = Tool::none;
   for (const Button& b : k_buttons) {
     if (b.x1 < h && h < b.x2 && b.y1 < v && v < hit_bottom(b)) result = b.tool;
   }
@@ -119,7 +115,7 @@ int16_t get_shape(int16_t h, int16_t v) {
   return result;
 }
 
-void update_shapebox(int16_t type) {
+void update_shapebox(Tool type) {
   const int16_t color = platform::_getcolor();
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&core.video_config);
@@ -128,35 +124,38 @@ void update_shapebox(int16_t type) {
   platform::_setcolor(k_white);
 
   switch (type) {
-    case 1: platform::_rectangle(platform::_GBORDER, 17, H - 50, 50, H - 17); break;
-    case 2: platform::_ellipse(platform::_GBORDER, 17, H - 50, 50, H - 17); break;
-    case 4:
-    case 5:
+    case Tool::lined_rectangle: platform::_rectangle(platform::_GBORDER, 17, H - 50, 50, H - 17); break;
+    case Tool::lined_ellipse: platform::_ellipse(platform::_GBORDER, 17, H - 50, 50, H - 17); break;
+    case Tool::solid_ellipse:
+    case Tool::filled_rectangle:
       platform::_setcolor(color);
-      if (core.fill_on) select_fill_mask();
-      if (type == 5) {
+      if (core.fill_on) globals::select_fill_mask();
+      if (type == Tool::filled_rectangle) {
         platform::_rectangle(platform::_GFILLINTERIOR, 17, H - 50, 50, H - 17);
       } else {
         platform::_ellipse(platform::_GFILLINTERIOR, 17, H - 50, 50, H - 17);
       }
       if (core.fill_on) platform::_setfillmask(nullptr);
       break;
-    case 6:
+    case Tool::lines:
       platform::_moveto(17, H - 50);
       platform::_lineto(50, H - 17);
       break;
-    case 8: draw_label(3, 8, 22, H - 45, "A"); break;
-    case 3:
+    case Tool::text: draw_label(3, 8, 22, H - 45, "A"); break;
+    case Tool::quit:
       platform::_setcolor(12);
       draw_label(2, 8, 25, H - 45, "?");
       platform::_setcolor(k_white);
       draw_label(3, 5, 14, H - 45, "Quit");
       break;
-    case 99: draw_label(3, 7, 14, H - 45, "Fill"); break;
-    case 666: draw_label(3, 5, 15, H - 45, "Arc"); break;
-    case 667: draw_label(3, 7, 14, H - 45, "Pie"); break;
-    case 25: platform::_putimage(12, H - 55, app::buffers.shapebox_buffer, platform::_GPSET); break;
-    default: break;  // -1, 7, 100, 111: the box stays empty
+    case Tool::flood_fill: draw_label(3, 7, 14, H - 45, "Fill"); break;
+    case Tool::arc: draw_label(3, 5, 15, H - 45, "Arc"); break;
+    case Tool::pie: draw_label(3, 7, 14, H - 45, "Pie"); break;
+    case Tool::brush: platform::_putimage(12, H - 55, globals::buffers.shapebox_buffer, platform::_GPSET); break;
+    case Tool::none:
+    case Tool::no_tool:
+    case Tool::remap:
+    case Tool::spiral: break;  // the box stays empty
   }
   // Colour, font and view origin are left as the preview set them; callers restore what they need.
 }

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "globals/tool_code.h"
+
 namespace workspace {
 
 void draw_menu();
 void draw_1stbox();
-int16_t get_shape(int16_t h, int16_t v);
-void update_shapebox(int16_t type);
+globals::Tool get_shape(int16_t h, int16_t v);
+void update_shapebox(globals::Tool type);
 
 }  // namespace workspace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "globals/globals.h"
 #include "font_support.h"
 #include "fonts/fonts.h"
 #include "platform/machine/pc.h"
@@ -25,7 +25,7 @@ class FontStartup : public FontMachine {
     platform::_setvideomode(platform::_DEFAULTMODE);
     machine_->text_out = [this](std::string_view s) { printed += s; };
     std::filesystem::current_path(scratch_);  // no fonts here
-    app::core = app::Core{};
+    globals::core = globals::Core{};
   }
   void type(const std::string& s) {
     for (char c : s) machine_->console.push_char(static_cast<uint8_t>(c));
@@ -131,24 +131,24 @@ TEST_F(FontStartup, set_font_outside_its_tables_says_so_and_goes_on_without_that
   printed.clear();
   type("k");
   EXPECT_EQ(fonts::set_font(4, 11), 1);
-  EXPECT_STREQ(app::core.font_info.facename, "Modern");
+  EXPECT_STREQ(globals::core.font_info.facename, "Modern");
   EXPECT_EQ(printed, " Font size must be in the range 1..10\n Press A Key...");
 }
 
 TEST_F(FontStartup, font_info_is_refreshed_on_success_only) {
   ASSERT_GT(register_bundled(), 0);
   EXPECT_EQ(fonts::set_font(3, 8), 1);
-  EXPECT_STREQ(app::core.font_info.facename, "Tms Rmn");
-  EXPECT_EQ(app::core.font_info.pixheight, 30);
+  EXPECT_STREQ(globals::core.font_info.facename, "Tms Rmn");
+  EXPECT_EQ(globals::core.font_info.pixheight, 30);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(fonts::set_font(5, 5), 1);
-  EXPECT_STREQ(app::core.font_info.facename, "Script");
-  EXPECT_EQ(app::core.font_info.pixheight, 18);
-  EXPECT_EQ(app::core.font_info.avgwidth, 22);
+  EXPECT_STREQ(globals::core.font_info.facename, "Script");
+  EXPECT_EQ(globals::core.font_info.pixheight, 18);
+  EXPECT_EQ(globals::core.font_info.avgwidth, 22);
   platform::_unregisterfonts();
   type("k");
   EXPECT_EQ(fonts::set_font(2, 5), 0);
-  EXPECT_STREQ(app::core.font_info.facename, "Script");  // kept
+  EXPECT_STREQ(globals::core.font_info.facename, "Script");  // kept
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // getkey and getkey_or_mouse: key codes, and mouse gestures turned into keys.
 #include "toolbox/getkey.h"
 
+#include "toolbox/keys.h"
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,7 @@ namespace {
 using platform::Machine;
 using toolbox_test::ToolboxTest;
 
-constexpr uint16_t k_left = 0x4B00, k_right = 0x4D00, k_up = 0x4800, k_down = 0x5000;
-constexpr uint16_t k_enter = 0x0D, k_esc = 0x1B;
+namespace key = toolbox::key;
 
 constexpr uint64_t k_ms = 1'000'000;
 // With a mouse found, a call first reads both press counts, one interrupt each; input due just
@@ -93,7 +94,7 @@ TEST_F(Getkey, plain_keys_give_their_character_and_extended_keys_their_scan_code
   EXPECT_EQ(toolbox::getkey(), 0x61);
   EXPECT_EQ(toolbox::getkey(), 0x3B00);
   EXPECT_EQ(toolbox::getkey(), 0x5F00);
-  EXPECT_EQ(toolbox::getkey(), 0x1B);
+  EXPECT_EQ(toolbox::getkey(), key::esc);
 }
 
 TEST_F(Getkey, getkey_waits_for_a_key_to_arrive) {
@@ -110,23 +111,23 @@ TEST_F(Getkey, mouse_gestures_become_arrow_keys_enter_and_esc_in_a_fixed_order) 
     std::string still_waiting;
   };
   const std::vector<Case> cases = {
-      {"31 right", {move(5 * k_ms, 31, 0)}, k_right, ""},
-      {"31 left", {move(5 * k_ms, -31, 0)}, k_left, ""},
+      {"31 right", {move(5 * k_ms, 31, 0)}, key::right, ""},
+      {"31 left", {move(5 * k_ms, -31, 0)}, key::left, ""},
       {"30 right is not yet a move", {move(5 * k_ms, 30, 0), type(50 * k_ms, "x")}, 'x', ""},
-      {"30 and 1 more add up", {move(5 * k_ms, 30, 0), move(50 * k_ms, 1, 0)}, k_right, ""},
+      {"30 and 1 more add up", {move(5 * k_ms, 30, 0), move(50 * k_ms, 1, 0)}, key::right, ""},
       {"30 right and 30 left cancel out", {move(5 * k_ms, 30, 0), move(20 * k_ms, -30, 0), type(50 * k_ms, "y")}, 'y', ""},
-      {"21 down", {move(5 * k_ms, 0, 21)}, k_down, ""},
-      {"21 up", {move(5 * k_ms, 0, -21)}, k_up, ""},
+      {"21 down", {move(5 * k_ms, 0, 21)}, key::down, ""},
+      {"21 up", {move(5 * k_ms, 0, -21)}, key::up, ""},
       {"20 down is not yet a move", {move(5 * k_ms, 0, 20), type(50 * k_ms, "z")}, 'z', ""},
-      {"diagonal gives the horizontal key", {move(5 * k_ms, 40, -40)}, k_right, ""},
-      {"diagonal to the left", {move(5 * k_ms, -40, 40)}, k_left, ""},
-      {"25 up and 10 left", {move(5 * k_ms, -10, -25)}, k_up, ""},
-      {"left press", {left(5 * k_ms)}, k_enter, ""},
-      {"right press", {right(5 * k_ms)}, k_esc, ""},
-      {"both presses: left first", {left(k_first_iteration) + right(k_first_iteration)}, k_enter, ""},
-      {"motion beats a press", {move(k_first_iteration, 31, 0) + left(k_first_iteration)}, k_right, ""},
-      {"motion beats a waiting key, which stays", {move(k_first_iteration, 31, 0) + type(k_first_iteration, "k")}, k_right, "k"},
-      {"a press beats a waiting key, which stays", {right(k_first_iteration) + type(k_first_iteration, "k")}, k_esc, "k"},
+      {"diagonal gives the horizontal key", {move(5 * k_ms, 40, -40)}, key::right, ""},
+      {"diagonal to the left", {move(5 * k_ms, -40, 40)}, key::left, ""},
+      {"25 up and 10 left", {move(5 * k_ms, -10, -25)}, key::up, ""},
+      {"left press", {left(5 * k_ms)}, key::enter, ""},
+      {"right press", {right(5 * k_ms)}, key::esc, ""},
+      {"both presses: left first", {left(k_first_iteration) + right(k_first_iteration)}, key::enter, ""},
+      {"motion beats a press", {move(k_first_iteration, 31, 0) + left(k_first_iteration)}, key::right, ""},
+      {"motion beats a waiting key, which stays", {move(k_first_iteration, 31, 0) + type(k_first_iteration, "k")}, key::right, "k"},
+      {"a press beats a waiting key, which stays", {right(k_first_iteration) + type(k_first_iteration, "k")}, key::esc, "k"},
       {"a key alone", {type(5 * k_ms, "q")}, 'q', ""},
   };
   for (const Case& c : cases) {

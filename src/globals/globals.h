@@ -1,4 +1,5 @@
-// The program's global drawing state, its fixed image buffers and the state of the main loop.
+// The application core's global drawing state and fixed image buffers. They sit below every
+// subsystem, so workspace, tools, dialogs, palette and fonts read them without including app/.
 #pragma once
 
 #include <array>
@@ -7,7 +8,7 @@
 
 #include "platform/graphics/graphics.h"
 
-namespace app {
+namespace globals {
 
 // The global drawing state, with the values it has when the program starts.
 struct Core {
@@ -46,14 +47,9 @@ struct Buffers {
 };
 inline Buffers buffers;
 
-// State of main kept across the passes of the main loop.
-struct Loop {
-  int16_t type = 1;     // the current tool code
-  int16_t oldtype = 1;  // the tool to return to when the quit prompt is declined
-  int16_t lb = 0, rb = 0, h = 0, v = 0;
-  int16_t oldh = 0, oldv = 0;
-  uint8_t esc_flag = 0;
-};
-inline Loop loop;
+// Makes the selected mask of fillmask_table the library's fill mask.
+inline void select_fill_mask() {
+  platform::_setfillmask(&core.fillmask_table[static_cast<size_t>(core.ipick) * 8]);
+}
 
-}  // namespace app
+}  // namespace globals
