@@ -2,6 +2,7 @@
 // palette command, clearing the drawing area); every other key is refused with the warble.
 #include "app/commands.h"
 
+#include "dialogs/brush_shape.h"
 #include "globals/globals.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
@@ -98,10 +99,7 @@ Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
     case key::alt_f5: platform::_setfillmask(nullptr); return type;
     case key::alt_f6: toggle(core.fill_on); return type;
     case key::alt_f9: palette::cycle3(); return type;
-    case key::alt_f10:
-      // The brush shape dialog (get_brush_shape with bshape) is not built yet.
-      refuse();
-      return type;
+    case key::alt_f10: core.bshape = dialogs::get_brush_shape(core.bshape); return type;
     default: refuse(); return type;
   }
 }

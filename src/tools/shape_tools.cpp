@@ -7,6 +7,7 @@
 #include "platform/machine/pc.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
+#include "tools/brush.h"
 #include "workspace/layout.h"
 
 namespace tools {
@@ -103,9 +104,7 @@ void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb)
     case Tool::text:
       // Text entry from the physical press point (draw_chars with h, v) comes with the text tool.
       break;
-    case Tool::brush:
-      // One brush stamp (draw_paint2 with x1, y1, bshape) comes with the brush tool.
-      break;
+    case Tool::brush: draw_paint2(c.x1, c.y1, core.bshape); break;
     case Tool::remap:
       // Remap of the press rectangle (remap_screen with the corners and mtype, when mtype is not
       // 0) comes with the remap tool.

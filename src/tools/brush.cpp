@@ -1,0 +1,77 @@
+// Brush painting: the stamp at the press point, its mirror images around the focus point, and the
+// five stamps. Nothing is clipped here: images off the drawing area are limited by the screen only.
+#include "tools/brush.h"
+
+#include "globals/globals.h"
+#include "platform/graphics/graphics.h"
+
+namespace tools {
+
+namespace {
+
+int16_t add(int16_t a, int a_plus) { return static_cast<int16_t>(a + a_plus); }
+int16_t neg(int16_t a) { return static_cast<int16_t>(-a); }
+
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  platform::_moveto(x1, y1);
+  platform::_lineto(x2, y2);
+}
+
+// The swapped images are meant for points near the focus point: 197 is the start focus point's
+// distance to the top of the drawing area, so x1 beyond it would land well outside the area.
+constexpr int16_t k_swap_limit = 197;
+
+}  // namespace
+
+void draw_star(int16_t x, int16_t y) {
+  platform::_setpixel(x, y);
+  platform::_setpixel(add(x, 1), y);
+  platform::_setpixel(x, add(y, 1));
+  platform::_setpixel(add(x, -1), y);
+  platform::_setpixel(x, add(y, -1));
+}
+
+void draw_slash(int16_t x, int16_t y, int16_t len) {
+  for (int i = 0; i < 3; ++i) line(add(x, -len + i), add(y, -len), add(x, len + i), add(y, len));
+}
+
+void draw_backslash(int16_t x, int16_t y, int16_t len) {
+  for (int i = 0; i < 3; ++i) line(add(x, len + i), add(y, -len), add(x, -len + i), add(y, len));
+}
+
+void draw_ellipse(int16_t midx, int16_t midy, int16_t size) {
+  platform::_ellipse(platform::_GFILLINTERIOR, add(midx, -size), add(midy, -size), add(midx, size),
+                     add(midy, size));
+}
+
+void draw_square(int16_t midx, int16_t midy, int16_t size) {
+  platform::_rectangle(platform::_GFILLINTERIOR, add(midx, -size), add(midy, -size), add(midx, size),
+                       add(midy, size));
+}
+
+void draw_paint(int16_t midx, int16_t midy, int16_t shape) {
+  const int16_t s = globals::core.bsize;
+  switch (shape) {
+    case 1: draw_star(midx, midy); break;
+    case 2: draw_slash(midx, midy, s); break;
+    case 3: draw_backslash(midx, midy, s); break;
+    case 4: draw_ellipse(midx, midy, s); break;
+    case 5: draw_square(midx, midy, s); break;
+    default: break;  // no such brush
+  }
+}
+
+void draw_paint2(int16_t x1, int16_t y1, int16_t shape) {
+  draw_paint(x1, y1, shape);
+  if (!globals::core.mirror_on) return;
+  draw_paint(neg(x1), neg(y1), shape);
+  draw_paint(x1, neg(y1), shape);
+  draw_paint(neg(x1), y1, shape);
+  if (x1 < -k_swap_limit || x1 > k_swap_limit) return;
+  draw_paint(y1, x1, shape);
+  draw_paint(neg(y1), neg(x1), shape);
+  draw_paint(y1, neg(x1), shape);
+  draw_paint(neg(y1), x1, shape);
+}
+
+}  // namespace tools
