@@ -14,6 +14,7 @@ namespace e2e {
 namespace {
 
 using brush::choose;
+using brush::expected_stamp;
 using brush::Pixels;
 using brush::pixels_of;
 using commands::shot_of;
@@ -25,28 +26,6 @@ using workspace::click;
 constexpr int k_ink = 9;
 // The brush tool with mirror mode off: one image per stamp.
 const std::string k_brush_alone = "key p\nwait 50ms\nkey F6\nwait 50ms\n";
-
-// What each stamp should cover around (x, y) at half-size s.
-Pixels expected_stamp(int shape, int x, int y, int s) {
-  Pixels p;
-  switch (shape) {
-    case 1: p = {{x, y}, {x + 1, y}, {x, y + 1}, {x - 1, y}, {x, y - 1}}; break;
-    case 2:  // three 45-degree lines side by side, upper left to lower right
-      for (int i = 0; i < 3; ++i)
-        for (int k = 0; k <= 2 * s; ++k) p.insert({x - s + i + k, y - s + k});
-      break;
-    case 3:  // the same from the upper right to the lower left
-      for (int i = 0; i < 3; ++i)
-        for (int k = 0; k <= 2 * s; ++k) p.insert({x + s + i - k, y - s + k});
-      break;
-    case 5:
-      for (int dy = -s; dy <= s; ++dy)
-        for (int dx = -s; dx <= s; ++dx) p.insert({x + dx, y + dy});
-      break;
-    default: break;
-  }
-  return p;
-}
 
 // The filled circle is the library's; what it must be: inside its box, symmetric, the disc of
 // radius s - 1 covered, nothing beyond s + 1, the four extreme points on it.

@@ -54,6 +54,28 @@ inline Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, 
   return out;
 }
 
+// What each stamp should cover around (x, y) at half-size s.
+inline Pixels expected_stamp(int shape, int x, int y, int s) {
+  Pixels p;
+  switch (shape) {
+    case 1: p = {{x, y}, {x + 1, y}, {x, y + 1}, {x - 1, y}, {x, y - 1}}; break;
+    case 2:  // three 45-degree lines side by side, upper left to lower right
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x - s + i + k, y - s + k});
+      break;
+    case 3:  // the same from the upper right to the lower left
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x + s + i - k, y - s + k});
+      break;
+    case 5:
+      for (int dy = -s; dy <= s; ++dy)
+        for (int dx = -s; dx <= s; ++dx) p.insert({x + dx, y + dy});
+      break;
+    default: break;
+  }
+  return p;
+}
+
 // Beeps of `hz` in the audio log (a tone starting at that pitch).
 inline int beeps(const std::vector<AudioEntry>& audio, double hz) {
   int n = 0;
