@@ -9,7 +9,8 @@ namespace tools {
 
 namespace {
 
-int16_t add(int16_t a, int a_plus) { return static_cast<int16_t>(a + a_plus); }
+// Coordinates are 16-bit and wrap like the library's own.
+int16_t add(int16_t a, int b) { return static_cast<int16_t>(a + b); }
 int16_t neg(int16_t a) { return static_cast<int16_t>(-a); }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -17,8 +18,8 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   platform::_lineto(x2, y2);
 }
 
-// The swapped images are meant for points near the focus point: 197 is the start focus point's
-// distance to the top of the drawing area, so x1 beyond it would land well outside the area.
+// In the exchanged images x1 becomes a vertical offset; 197 is the start focus point's distance to
+// the top of the drawing area, so past it those four images are left out.
 constexpr int16_t k_swap_limit = 197;
 
 }  // namespace

@@ -16,12 +16,10 @@ namespace {
 using brush::choose;
 using brush::expected_stamp;
 using brush::keys;
-using brush::Pixels;
 using brush::pixels_of;
 using commands::count_warbles;
 using commands::differing;
 using commands::shot_of;
-using commands::state_of;
 using workspace::after_title;
 using workspace::at;
 using workspace::click;

@@ -19,7 +19,6 @@ using brush::Pixels;
 using brush::pixels_of;
 using commands::shot_of;
 using workspace::after_title;
-using workspace::at;
 using workspace::click;
 
 // Tools draw in colour 9 until a colour is picked.
