@@ -146,10 +146,9 @@ int driver_button(uint8_t sdl_button) {
 }
 }  // namespace
 
-void follow_program_moves(Machine& m, Window& w) {
-  MouseDriver& d = m.mouse;
-  if (d.program_moves == w.program_moves_seen) return;
-  w.program_moves_seen = d.program_moves;
+namespace {
+// Puts the host pointer, while it is over the window, on the middle of the cursor's pixel.
+void bring_pointer_to_cursor(MouseDriver& d, Window& w) {
   if (w.window == nullptr || SDL_GetMouseFocus() != w.window) return;
   ScreenPoint p = screen_to_window(current_letterbox(w), d.x, d.y);
   SDL_WarpMouseInWindow(w.window, p.x, p.y);
@@ -157,6 +156,14 @@ void follow_program_moves(Machine& m, Window& w) {
   d.host_known = true;
   d.host_x = d.x;
   d.host_y = d.y;
+}
+}  // namespace
+
+void follow_program_moves(Machine& m, Window& w) {
+  MouseDriver& d = m.mouse;
+  if (d.program_moves == w.program_moves_seen) return;
+  w.program_moves_seen = d.program_moves;
+  bring_pointer_to_cursor(d, w);
 }
 
 void handle_event(const SDL_Event& event, Machine& m, Window& w) {
@@ -183,6 +190,14 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
     case SDL_WINDOWEVENT:
       // Whatever uncovered or resized the window, draw it afresh.
       w.presented.reset();
+      // SDL keeps the pointer's old window position until the next motion, and a click before
+      // that would be mapped through the new letterbox to somewhere else: after a fullscreen
+      // switch the pointer is brought to the cursor instead. (Not after a resize by the user,
+      // whose pointer is busy with the window's frame.)
+      if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_MOVED) &&
+          aligning_pointer(w)) {
+        bring_pointer_to_cursor(m.mouse, w);
+      }
       break;
     default:
       break;

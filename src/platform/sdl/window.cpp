@@ -4,17 +4,22 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/graphics/present.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/cursor.h"
+#include "platform/sdl/window_manager.h"
 
 namespace platform::sdl {
 
 namespace {
-// Room for the window's title bar and frame when judging whether 2x fits the desktop.
+// Room for the window's title bar and frame when judging whether a scale fits the desktop.
 constexpr int k_decoration_allowance = 32;
+// How long after a fullscreen switch the window manager's geometry changes are taken as its
+// answer to it (some answer in two steps: a move, then a resize).
+constexpr uint64_t k_switch_settle_ms = 1000;
 
 // Whether the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and the like, as in virtual
 // machines and Xvfb). SDL's own software renderer then costs a fifth as much per frame.
@@ -88,11 +93,16 @@ ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y) {
           box.y + to_window(screen_y, k_screen_height, box.h)};
 }
 
-int default_scale(int usable_w, int usable_h) {
-  bool fits_double = usable_w >= 2 * k_screen_width &&
-                     usable_h >= 2 * k_screen_height + k_decoration_allowance;
-  return fits_double ? 2 : 1;
+int fitting_scale(int requested, int usable_w, int usable_h) {
+  int scale = std::max(1, requested);
+  while (scale > 1 && (usable_w < scale * k_screen_width ||
+                       usable_h < scale * k_screen_height + k_decoration_allowance)) {
+    --scale;
+  }
+  return scale;
 }
+
+int default_scale(int usable_w, int usable_h) { return fitting_scale(2, usable_w, usable_h); }
 
 PresentedView view_of(const Machine& m) {
   PresentedView v;
@@ -124,10 +134,16 @@ bool open_window(Window& w, int scale, bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
+  bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, k_screen_width, k_screen_height};
-    scale = default_scale(usable.w, usable.h);
+    scale = usable_known ? default_scale(usable.w, usable.h) : 1;
+  } else if (usable_known && fitting_scale(scale, usable.w, usable.h) < scale) {
+    // A window partly off the screen helps nobody; say why it is smaller than asked.
+    int fits = fitting_scale(scale, usable.w, usable.h);
+    std::fprintf(stderr, "quorlith: a window at --scale %d does not fit the display (%dx%d usable); using --scale %d\n",
+                 scale, usable.w, usable.h, fits);
+    scale = fits;
   }
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -136,9 +152,10 @@ bool open_window(Window& w, int scale, bool fullscreen) {
   // A click that focuses the window also reaches the program, as it would on the PC.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Made hidden, so that it can go fullscreen in whichever way the desktop allows before it shows.
   w.window = SDL_CreateWindow("Quorlith", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              k_screen_width * scale, k_screen_height * scale, flags);
+                              k_screen_width * scale, k_screen_height * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (w.window != nullptr) {
     SDL_SetWindowMinimumSize(w.window, k_screen_width, k_screen_height);
     w.renderer = create_renderer(w.window);
@@ -152,6 +169,9 @@ bool open_window(Window& w, int scale, bool fullscreen) {
     return false;
   }
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
+  w.covers_display = false;
+  if (fullscreen) set_fullscreen(w, true);
+  SDL_ShowWindow(w.window);
   SDL_ShowCursor(SDL_DISABLE);
   w.frame.assign(static_cast<size_t>(k_screen_width) * k_screen_height, 0xFF000000);
   w.presented.reset();
@@ -197,11 +217,53 @@ void present(Window& w, const Machine& m) {
   w.presented = view;
 }
 
-void toggle_fullscreen(Window& w) {
-  if (w.window == nullptr) return;
-  bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool is_fullscreen(const Window& w) {
+  if (w.window == nullptr) return false;
+  return w.covers_display || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+namespace {
+// Fullscreen without a window manager: the X server itself obeys a borderless window the size
+// of the display at its origin.
+void cover_display(Window& w) {
+  int display = std::max(0, SDL_GetWindowDisplayIndex(w.window));
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  SDL_GetWindowPosition(w.window, &w.windowed_x, &w.windowed_y);
+  SDL_GetWindowSize(w.window, &w.windowed_w, &w.windowed_h);
+  SDL_SetWindowBordered(w.window, SDL_FALSE);
+  SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+  SDL_SetWindowSize(w.window, bounds.w, bounds.h);
+  w.covers_display = true;
+}
+
+void uncover_display(Window& w) {
+  SDL_SetWindowSize(w.window, w.windowed_w, w.windowed_h);
+  SDL_SetWindowPosition(w.window, w.windowed_x, w.windowed_y);
+  SDL_SetWindowBordered(w.window, SDL_TRUE);
+  w.covers_display = false;
+}
+}  // namespace
+
+void set_fullscreen(Window& w, bool fullscreen) {
+  if (w.window == nullptr || fullscreen == is_fullscreen(w)) return;
+  if (!fullscreen) {
+    if (w.covers_display) {
+      uncover_display(w);
+    } else {
+      SDL_SetWindowFullscreen(w.window, 0);
+    }
+  } else if (window_manager_does_fullscreen(w.window)) {
+    SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    cover_display(w);
+  }
+  w.align_pointer_until_ms = SDL_GetTicks64() + k_switch_settle_ms;
   w.presented.reset();
 }
+
+void toggle_fullscreen(Window& w) { set_fullscreen(w, !is_fullscreen(w)); }
+
+bool aligning_pointer(const Window& w) { return SDL_GetTicks64() < w.align_pointer_until_ms; }
 
 }  // namespace platform::sdl

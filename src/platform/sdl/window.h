@@ -33,6 +33,9 @@ ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y);
 // The window pixel at the middle of a screen pixel.
 ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y);
 
+// The largest scale up to the one asked for whose window, with its title bar, fits the usable
+// desktop; at least 1.
+int fitting_scale(int requested, int usable_w, int usable_h);
 // The window scale to start with when none was asked for: 2 when the usable desktop takes a
 // 1280x960 window with its title bar, else 1.
 int default_scale(int usable_w, int usable_h);
@@ -56,6 +59,13 @@ struct Window {
   std::optional<PresentedView> presented;  // none: the window must be drawn afresh
   uint64_t frame_interval_ns = 1000000000ULL / 60;
   uint32_t program_moves_seen = 0;  // the driver's count of cursor moves the program made
+  // Fullscreen by covering the display ourselves, where no window manager does it; then the
+  // windowed place and size to go back to.
+  bool covers_display = false;
+  int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
+  // Until this host time (SDL ticks, ms) the geometry changes that follow a fullscreen switch
+  // bring the host pointer to the cursor, so the cursor stays on its pixel.
+  uint64_t align_pointer_until_ms = 0;
 };
 
 // Opens the window ("Quorlith", resizable, host cursor hidden); false when no display can be
@@ -67,7 +77,11 @@ bool window_open(const Window& w);
 // True when the screen, the palette or the cursor differs from what the window shows.
 bool needs_present(const Window& w, const Machine& m);
 void present(Window& w, const Machine& m);
+bool is_fullscreen(const Window& w);
+void set_fullscreen(Window& w, bool fullscreen);
 void toggle_fullscreen(Window& w);
+// Whether a change of the window's geometry now should bring the host pointer to the cursor.
+bool aligning_pointer(const Window& w);
 // The letterbox of the window as it is now.
 Letterbox current_letterbox(const Window& w);
 

@@ -82,5 +82,20 @@ TEST(SdlLetterbox, default_scale_is_two_only_when_the_desktop_takes_a_double_win
   EXPECT_EQ(default_scale(1024, 738), 1);
 }
 
+TEST(SdlLetterbox, an_asked_scale_is_lowered_until_the_window_fits_the_usable_desktop) {
+  struct Case {
+    int requested, usable_w, usable_h, expected;
+  };
+  const Case cases[] = {
+      {3, 1600, 1200, 2},  // 1920x1440 would be partly off the screen
+      {3, 1920, 1472, 3},  {3, 1920, 1471, 2}, {4, 3840, 2160, 4}, {16, 3840, 2160, 4},
+      {2, 1024, 768, 1},   {1, 800, 600, 1},   {1, 320, 200, 1},   // never below 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitting_scale(c.requested, c.usable_w, c.usable_h), c.expected)
+        << c.requested << " on " << c.usable_w << "x" << c.usable_h;
+  }
+}
+
 }  // namespace
 }  // namespace platform::sdl
