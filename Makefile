@@ -2,7 +2,9 @@
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build bench setup fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: run test build bench setup fuzz clean install package
 
 setup:
 	@scripts/setup
@@ -16,6 +18,15 @@ run: build
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The program, its fonts, desktop entry, icons, AppStream metadata and manual page under PREFIX
+# (DESTDIR=... stages them elsewhere, as packagers do).
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+# A Debian package in build/packages/.
+package: build
+	@cmake --build build --target package
 
 bench: setup
 	@scripts/setup --bench
