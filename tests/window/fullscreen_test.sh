@@ -130,11 +130,18 @@ xvfb_pid=$!
 wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
+display_answers() { xprop -root >/dev/null 2>&1; }
+wait_until 10 display_answers || fail "Xvfb does not answer on $DISPLAY"
 if [[ $manager == openbox ]]; then
-  openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
-  wm_pid=$!
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  wait_until 10 wm_running || fail "openbox did not start"
+  for _ in 1 2 3; do
+    openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
+    wm_pid=$!
+    wait_until 10 wm_running && break
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  done
+  [[ -n "$wm_pid" ]] || fail "openbox did not start"
 fi
 xdotool mousemove 1599 1199
 
@@ -148,16 +155,15 @@ read -r win_x win_y _ _ <<<"$(geometry "$window_id")"
 xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
 
 # --- the pointer on screen pixel (400, 300), Alt+Enter, a click with no motion, Esc -----------
-sleep 2
-xdotool mousemove --window "$window_id" 801 601
 sleep 1
+xdotool mousemove --window "$window_id" 801 601
+sleep 0.5
 xdotool key --clearmodifiers alt+Return
 expect_geometry "$window_id" "0 0 1600 1200" "after Alt+Enter"
-sleep 1
+sleep 0.5
 xdotool click 3
-sleep 1
+sleep 0.5
 xdotool key --clearmodifiers Escape
-sleep 2
 
 cat >"$work/script.txt" <<'EOF'
 wait 2s
