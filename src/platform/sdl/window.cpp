@@ -169,7 +169,6 @@ bool open_window(Window& w, int scale, bool fullscreen) {
     return false;
   }
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
-  w.covers_display = false;
   if (fullscreen) set_fullscreen(w, true);
   SDL_ShowWindow(w.window);
   SDL_ShowCursor(SDL_DISABLE);
@@ -186,6 +185,7 @@ void close_window(Window& w) {
   w.texture = nullptr;
   w.renderer = nullptr;
   w.window = nullptr;
+  w.covers_display = false;
   w.presented.reset();
   if (was_open || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
