@@ -3,7 +3,10 @@
 // drawing area's black with its white frame, a solid ellipse and a lined rectangle centred on one
 // focus point, and the eight mirrored lines through it.
 //
-// Usage: quorlith_icon OUTDIR   (writes OUTDIR/16.png ... OUTDIR/256.png)
+// Usage: quorlith_icon OUTDIR WINDOW_ICON.cpp
+// writes OUTDIR/16.png ... OUTDIR/256.png, and the 48-pixel picture as a C++ table that the
+// desktop backend gives its window (title bars and task switchers that do not read the desktop
+// entry show it).
 #include <png.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@ using namespace platform;
 namespace {
 
 constexpr int k_sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr int k_window_icon_size = 48;
 
 int16_t at(int size, int per_256) { return static_cast<int16_t>(size * per_256 / 256); }
 
@@ -78,11 +82,32 @@ bool write_rgb_png(const std::string& path, int size, const std::vector<uint32_t
   return true;
 }
 
+// The window icon's table: k_window_icon_size square, RGB rows.
+bool write_window_icon_source(const std::string& path, int size, const std::vector<uint32_t>& argb) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "quorlith_icon: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::fprintf(f, "// Written by quorlith_icon at build time: the window icon, %dx%d RGB.\n", size, size);
+  std::fprintf(f, "#include \"platform/sdl/window_icon.h\"\n\nnamespace platform::sdl {\n\n");
+  std::fprintf(f, "const int k_window_icon_size = %d;\nconst unsigned char k_window_icon_rgb[] = {", size);
+  for (int y = 0; y < size; ++y) {
+    std::fprintf(f, "\n ");
+    for (int x = 0; x < size; ++x) {
+      uint32_t p = argb[static_cast<size_t>(y) * k_screen_width + x];
+      std::fprintf(f, " %u,%u,%u,", (p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu);
+    }
+  }
+  std::fprintf(f, "\n};\n\n}  // namespace platform::sdl\n");
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quorlith_icon OUTDIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quorlith_icon OUTDIR WINDOW_ICON.cpp\n");
     return 2;
   }
   std::vector<uint32_t> argb(static_cast<size_t>(k_screen_width) * k_screen_height);
@@ -93,6 +118,7 @@ int main(int argc, char** argv) {
     draw_icon(size);
     convert_frame(m.graphics.fb, m.graphics.palette, argb);
     if (!write_rgb_png(std::string(argv[1]) + "/" + std::to_string(size) + ".png", size, argb)) return 1;
+    if (size == k_window_icon_size && !write_window_icon_source(argv[2], size, argb)) return 1;
   }
   return 0;
 }

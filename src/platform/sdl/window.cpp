@@ -10,6 +10,7 @@
 #include "platform/graphics/present.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/cursor.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_manager.h"
 
 namespace platform::sdl {
@@ -37,6 +38,16 @@ bool is_software_gl(SDL_Renderer* renderer) {
   std::string_view gl = reinterpret_cast<const char*>(text);
   return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
          gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
+// For title bars and task switchers that do not take the icon from the desktop entry.
+void set_window_icon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(k_window_icon_rgb), k_window_icon_size, k_window_icon_size, 24,
+      k_window_icon_size * 3, SDL_PIXELFORMAT_RGB24);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The window's renderer: the default one, unless that is OpenGL on the CPU and the user has not
@@ -158,6 +169,7 @@ bool open_window(Window& w, int scale, bool fullscreen) {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (w.window != nullptr) {
     SDL_SetWindowMinimumSize(w.window, k_screen_width, k_screen_height);
+    set_window_icon(w.window);
     w.renderer = create_renderer(w.window);
   }
   if (w.renderer != nullptr) {
