@@ -3,6 +3,8 @@
 #include "app/commands.h"
 
 #include "dialogs/brush_shape.h"
+#include "dialogs/custom_colors.h"
+#include "dialogs/fill_patterns.h"
 #include "globals/globals.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
@@ -88,13 +90,10 @@ Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
     case key::right: platform::_setlinestyle(static_cast<uint16_t>(linestyle + 3)); return type;
     case key::del: clear_drawing_area(); return type;
     case key::alt_f1:
-      // The fill pattern editor (get_fillmask, after mouse_hide) is not built yet.
-      refuse();
+      toolbox::mouse_hide();
+      dialogs::get_fillmask();
       return type;
-    case key::alt_f3:
-      // The custom colours dialog (remap_color for draw_color) is not built yet.
-      refuse();
-      return type;
+    case key::alt_f3: dialogs::remap_color(core.draw_color); return type;
     case key::alt_f4: globals::select_fill_mask(); return type;
     case key::alt_f5: platform::_setfillmask(nullptr); return type;
     case key::alt_f6: toggle(core.fill_on); return type;

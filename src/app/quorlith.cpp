@@ -11,6 +11,7 @@
 #include "globals/globals.h"
 #include "app/quit_prompt.h"
 #include "app/state_report.h"
+#include "dialogs/fill_patterns.h"
 #include "dialogs/top_strip.h"
 #include "fonts/fonts.h"
 #include "palette/palette.h"
@@ -120,8 +121,15 @@ void pick_colors() {
   }
 }
 
-// Left for the fill pattern editor's issue: get_fillmask opens it here.
-void open_fill_pattern_editor() {}
+// The Patterns box. The shape box is redrawn as after Alt-F1, so that the preview of tools 4 and
+// 5 shows the pattern just chosen, not the one from before.
+void open_fill_pattern_editor() {
+  dialogs::get_fillmask();
+  const int16_t color = platform::_getcolor();
+  workspace::update_shapebox(loop.type);
+  platform::_setcolor(color);
+  workspace::set_cad_logorg();
+}
 
 void main_loop_pass() {
   loop.oldtype = loop.type;

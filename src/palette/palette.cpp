@@ -30,12 +30,12 @@ void lower_first(int16_t& a, int16_t& b, int16_t& c) {
 
 int16_t draw(int16_t modulus) { return static_cast<int16_t>(platform::rand() % modulus); }
 
+}  // namespace
+
 uint32_t make_color(int16_t red, int16_t green, int16_t blue) {
   return (static_cast<uint32_t>(blue & 63) << 16) | (static_cast<uint32_t>(green & 63) << 8) |
          static_cast<uint32_t>(red & 63);
 }
-
-}  // namespace
 
 uint32_t get_color(int16_t& type1, int16_t& r, int16_t& g, int16_t& b) {
   int16_t red = r, green = g, blue = b;

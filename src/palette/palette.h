@@ -17,6 +17,8 @@ struct PaletteState {
 };
 inline PaletteState state;
 
+// A palette colour value from three channels, each reduced to its low 6 bits first.
+uint32_t make_color(int16_t red, int16_t green, int16_t blue);
 uint32_t get_color(int16_t& type1, int16_t& r, int16_t& g, int16_t& b);
 void remap_std_palette();
 void cycle_palette();
