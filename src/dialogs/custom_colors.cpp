@@ -150,6 +150,11 @@ void remap_color(int16_t col) {
   char value[8] = "";
 
   platform::_getimage(k_left, k_top, k_right, k_bottom, globals::buffers.screen_buffer);
+  // The box is drawn solid: through a pattern left selected by Alt-F4 (all zero before the
+  // pattern editor first ran) the bars would not show. That selection is given back on leaving.
+  platform::FillMask selected{};
+  const bool patterned = platform::_getfillmask(selected.data()) != nullptr;
+  platform::_setfillmask(nullptr);
   // The title is written left to right whatever direction the user chose for text, so it stays
   // inside the saved area; that direction is given back on leaving.
   const platform::xycoord text_vector = platform::_setgtextvector(1, 0);
@@ -199,6 +204,7 @@ void remap_color(int16_t col) {
   platform::_setcolor(color);
   platform::_putimage(k_left, k_top, globals::buffers.screen_buffer, platform::_GPSET);
   platform::_setgtextvector(text_vector.xcoord, text_vector.ycoord);
+  platform::_setfillmask(patterned ? selected.data() : nullptr);
   wait_for_buttons_up();
 }
 

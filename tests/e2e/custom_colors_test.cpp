@@ -227,6 +227,20 @@ TEST(CustomColors, before_any_pick_it_mixes_index_0) {
   EXPECT_TRUE((*r.state)["cursor_shown"].boolean);
 }
 
+// A pattern that Alt-F4 selected (here the table's all-zero mask, before the editor ever ran)
+// would hide the bars: the box is drawn solid, and the selection is there again afterwards.
+TEST(CustomColors, the_box_is_solid_under_a_selected_pattern_which_stays_selected) {
+  RunResult r = run_script(after_title() + pick(2) + "key Alt+F4\nwait 100ms\n" + k_open +
+                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Screenshot open = shot_of(r, "open.png");
+  EXPECT_EQ(open.count(15, 200, 100, 204, 400), 5 * 301);
+  EXPECT_EQ(open.count(4, 238, 206, 258, 277), 21 * 72);
+  ASSERT_TRUE(r.state);
+  ASSERT_EQ((*r.state)["fillmask"].array.size(), 8u);
+  for (const Json& row : (*r.state)["fillmask"].array) EXPECT_EQ(row.as_int(), 0);
+}
+
 // Mouse motion counts as arrow keys, a left click as Enter and a right click as Esc. The click
 // that closes the box acts on nothing else, though its button is still down when it closes.
 TEST(CustomColors, the_mouse_moves_like_the_arrows_and_a_click_closes_the_box) {
