@@ -80,7 +80,8 @@ int notes_of(const RunResult& r, double hz) {
 }
 
 TEST(CustomColors, opening_mixes_32_32_32_at_once_and_draws_the_bars_10_pixels_higher) {
-  RunResult r = run_script(after_title() + pick(2) + k_open + "screenshot open.png\nstate open.json\n" +
+  RunResult r = run_script(after_title() + pick(2) + "screenshot closed.png\n" + k_open +
+                           "screenshot open.png\nstate open.json\n" +
                            keys("Up Down") + "screenshot redrawn.png\nkey Esc\nwait 100ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json s = state_of(r, "open.json");
@@ -108,6 +109,8 @@ TEST(CustomColors, opening_mixes_32_32_32_at_once_and_draws_the_bars_10_pixels_h
   EXPECT_EQ(open.pixel(225, 340), 15);
   EXPECT_GT(open.count(12, 215, 115, 385, 150), 0);  // the title
   EXPECT_GT(open.count(4, 215, 115, 385, 150), 0);
+  const Screenshot closed = shot_of(r, "closed.png");
+  EXPECT_EQ(differing(open, closed) - differing(open, closed, 200, 100, 400, 400), 0) << "outside the box";
   // Up and Down give 32 again, now redrawn from 216, 2 pixels a step above 280.
   const Screenshot redrawn = shot_of(r, "redrawn.png");
   EXPECT_EQ(redrawn.pixel(k_red_x, 215), 0);
@@ -209,6 +212,14 @@ TEST(CustomColors, a_value_below_10_has_a_leading_blank_and_high_bars_leave_thei
   EXPECT_EQ(lower.pixel(k_red_x, 164), 4);
   EXPECT_EQ(lower.pixel(k_red_x, 165), 0);
   EXPECT_EQ(lower.pixel(k_red_x, 166), 4);
+}
+
+// The box pinned by palette index after a few keys: frames, bars, value boxes, values, title.
+TEST(CustomColors, box_is_pinned_as_a_golden_image) {
+  RunResult r = run_script(after_title() + pick(2) + k_open + keys("Up*3 Right Down*25 Right") +
+                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(compare_golden("custom_colors_box", commands::crop(shot_of(r, "open.png"), 200, 100, 400, 400)));
 }
 
 // Before any colour was picked, draw_color is 0: the dialog mixes the background.

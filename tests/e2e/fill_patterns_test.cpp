@@ -153,6 +153,15 @@ TEST(PatternEditor, cells_show_their_masks_the_frame_moves_and_home_previews_sol
   EXPECT_EQ(commands::dump((*r.state)["fillmask_table"]), commands::dump(s["fillmask_table"]));
 }
 
+// The whole dialog pinned by palette index: frame, buttons and their labels, title, cells,
+// selection frame and preview (the patterns repeat under the run's fixed seed).
+TEST(PatternEditor, dialog_is_pinned_as_a_golden_image) {
+  RunResult r = run_script(after_title() + pick(12) + "key Alt+F1\nwait 300ms\nkey Right\nwait 100ms\n"
+                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(compare_golden("fill_pattern_editor", commands::crop(shot_of(r, "open.png"), 156, 145, 556, 345)));
+}
+
 // With the drawing colour 0 the cells show black patterns on the grey square; the masks are
 // still made and stored.
 TEST(PatternEditor, drawing_colour_0_still_makes_and_stores_five_masks) {
