@@ -104,6 +104,9 @@ TEST(PatternEditor, each_way_of_leaving_sets_ipick_and_fill_mode_and_restores_th
     EXPECT_EQ(s["type"].as_int(), 1) << c.keys;
     EXPECT_EQ(s["font"]["face"].string, "Tms Rmn") << c.keys;
     EXPECT_EQ(notes_of(r, 660), k_start_notes + c.beeps) << c.keys;
+    // Alt-F1 hides the cursor before the editor, which shows it as often as it hides it: the
+    // main loop shows it again once the mouse moves.
+    EXPECT_FALSE(s["cursor_shown"].boolean) << c.keys;
     EXPECT_EQ(differing(*r.screenshot, *never.screenshot), 0) << c.keys;
   }
 }
@@ -260,6 +263,7 @@ TEST(PatternsBox, a_left_press_inside_opens_the_editor_and_nothing_else_does) {
     ASSERT_TRUE(r.state);
     // Enter closes the editor; without it Enter is a refused key.
     EXPECT_EQ((*r.state)["fill_on"].as_int(), c.opens ? 1 : 0) << what;
+    EXPECT_TRUE((*r.state)["cursor_shown"].boolean) << what;
   }
 }
 
