@@ -20,6 +20,7 @@
 #include "platform/headless/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/session/session.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   std::string fonts;
+  std::string save_dir, open;
   bool no_mouse = false;
   std::optional<int> mouse_buttons;
   bool no_display = false;
@@ -55,11 +57,16 @@ constexpr const char* k_usage =
     "                         to the largest that fits the display)\n"
     "  --fullscreen           start fullscreen\n"
     "  --fonts DIR            the bundled font directory\n"
+    "  --save-dir DIR         where Ctrl+S saves drawings (default: Pictures/Quorlith)\n"
+    "  --open FILE            open a saved drawing (resumes its session), or draw any other\n"
+    "                         PNG into the drawing area\n"
     "  --no-mouse             pretend no mouse driver is installed\n"
     "  --mouse-buttons N      pretend the mouse has N buttons\n"
     "  --no-display           pretend no VGA display can be opened\n"
     "  --help                 show this help\n"
-    "  --version              show the version\n";
+    "  --version              show the version\n"
+    "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
+    "script, 4 when a save or an open was refused.\n";
 
 // ---- parsing ----------------------------------------------------------------------------------
 
@@ -122,6 +129,8 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--audio-log") o.audio_log = value();
     else if (arg == "--audio-out") o.audio_out = value();
     else if (arg == "--fonts") o.fonts = value();
+    else if (arg == "--save-dir") o.save_dir = value();
+    else if (arg == "--open") o.open = value();
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, INT64_C(1) << 40);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
@@ -177,10 +186,14 @@ class NoDisplay : public platform::Backend {
   void sync(platform::Machine& m) override { inner_->sync(m); }
   void wait_for_input(platform::Machine& m) override { inner_->wait_for_input(m); }
   void speaker_changed(platform::Machine& m, double hz) override { inner_->speaker_changed(m, hz); }
+  void show_message(platform::Machine& m, const std::string& text) override { inner_->show_message(m, text); }
 
  private:
   std::unique_ptr<platform::Backend> inner_;
 };
+
+// A save or an open was refused during the run (each reported when it happened).
+constexpr int k_session_refused = 4;
 
 bool report_if_failed(bool ok, const char* what, const std::string& path) {
   if (!ok) std::fprintf(stderr, "quorlith: cannot write the %s %s\n", what, path.c_str());
@@ -233,6 +246,10 @@ int main(int argc, char** argv) {
   auto m = std::make_unique<platform::Machine>();  // large: the framebuffer lives in it
   platform::MachineBinding binding(*m);
   configure(*m, o, argv[0]);
+  platform::Session session(o.save_dir.empty() ? platform::default_save_dir() : o.save_dir);
+  m->host = &session;
+  // A file that cannot be opened is reported now; the run goes on without it.
+  if (!o.open.empty()) session.open_at_start(o.open);
 
   std::unique_ptr<platform::Backend> backend;
   if (o.headless) {
@@ -257,6 +274,8 @@ int main(int argc, char** argv) {
     status = 0;  // the program normally catches this itself
   }
   m->backend = nullptr;
+  m->host = nullptr;
   write_outputs(*m, o);
+  if (status == 0 && session.failures() > 0) status = k_session_refused;
   return status;
 }

@@ -10,6 +10,7 @@
 #include "app/program_state.h"
 #include "globals/globals.h"
 #include "app/quit_prompt.h"
+#include "app/snapshot.h"
 #include "app/state_report.h"
 #include "dialogs/fill_patterns.h"
 #include "dialogs/top_strip.h"
@@ -132,6 +133,7 @@ void open_fill_pattern_editor() {
 }
 
 void main_loop_pass() {
+  platform::safe_point();
   loop.oldtype = loop.type;
   loop.oldh = loop.h;
   loop.oldv = loop.v;
@@ -173,6 +175,7 @@ int quorlith_main() {
   // A fresh program image: every global at its initial value.
   reset_program_state();
   register_state_report();
+  register_snapshot();
 
   if (platform::_setvideomode(platform::_MAXRESMODE) == 0) {
     platform::_outtext(k_no_vga);

@@ -295,7 +295,14 @@ void apply_event(const ScriptEvent& e, Machine& m) {
     case EventKind::release: m.mouse.host_button(e.a, false); break;
     case EventKind::mickeys: m.mouse.host_mickeys(e.a, e.b); break;
     case EventKind::named_key: push_named_key(m.console, e.key, e.mods); break;
-    case EventKind::character_key: push_character_key(m.console, e.character, e.mods); break;
+    case EventKind::character_key:
+      // The host's keys never reach the program, here as in the window.
+      if (HostKey host = host_key_for_character(e.character, e.mods); host != HostKey::none) {
+        if (m.host != nullptr) m.host->host_key(m, host);
+        break;
+      }
+      push_character_key(m.console, e.character, e.mods);
+      break;
     case EventKind::screenshot:
       if (!write_screenshot_png(e.path, m.graphics)) report_write_failure("screenshot", e.path);
       break;

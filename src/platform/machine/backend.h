@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -31,6 +32,9 @@ class Backend {
   virtual void wait_for_input(Machine& m) = 0;
   // The speaker changed what it sounds (frequency in Hz, 0 for silence), at m's current time.
   virtual void speaker_changed(Machine& m, double frequency_hz) { (void)m; (void)frequency_hz; }
+  // A short message from the host's services ("Saved NAME", a reason for a refusal), shown where
+  // the user sees it for a few seconds: the window's title. Failures also go to stderr.
+  virtual void show_message(Machine& m, const std::string& text) { (void)m; (void)text; }
 };
 
 // How often, in emulated time, the machine calls Backend::sync while the program runs.

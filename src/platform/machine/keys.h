@@ -15,6 +15,14 @@ enum class NamedKey {
   up, down, left, right, home, end, pgup, pgdn, ins, del,
 };
 
+// Keys the host takes for itself in every backend: they never reach the program.
+// Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo.
+enum class HostKey { none, save, undo, redo };
+
+// The host key that character `c` (as the layout produced it: 'Z' for Shift+z) with these
+// modifiers is, or none.
+HostKey host_key_for_character(char c, KeyModifiers mods);
+
 // Queues the bytes of a named key with modifiers; false (nothing queued) when the PC keyboard
 // has no code for the combination.
 bool push_named_key(Console& console, NamedKey key, KeyModifiers mods);

@@ -14,7 +14,9 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/console.h"
 #include "platform/machine/costs.h"
+#include "platform/machine/host.h"
 #include "platform/machine/mouse.h"
+#include "platform/machine/program_snapshot.h"
 #include "platform/machine/speaker.h"
 
 namespace platform {
@@ -47,6 +49,9 @@ struct Machine {
   std::string font_directory;
   // The program's own globals, reported by the program for the state file.
   std::function<std::vector<StateEntry>()> program_state;
+  // The program's globals for snapshots, and the host's services around the PC (none in tests).
+  ProgramSnapshot program_snapshot;
+  HostServices* host = nullptr;
 
   Machine();
 

@@ -2,6 +2,7 @@
 #include "platform/machine/pc.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/machine/machine.h"
 
@@ -65,5 +66,12 @@ int32_t elapsed_clock() {
   m.spend(Cost::clock_read);
   return m.clock.elapsed_ms();
 }
+
+void safe_point() {
+  Machine& m = machine();
+  if (m.host != nullptr) m.host->safe_point(m);
+}
+
+void register_program_snapshot(ProgramSnapshot hooks) { machine().program_snapshot = std::move(hooks); }
 
 }  // namespace platform

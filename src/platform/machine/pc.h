@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/machine/mouse.h"
+#include "platform/machine/program_snapshot.h"
 
 namespace platform {
 
@@ -26,5 +27,11 @@ int16_t rand();
 void srand(uint32_t seed);
 int64_t time();
 int32_t elapsed_clock();
+
+// The main loop passes here once a pass, between commands. It costs the PC nothing: it is where
+// the host may take or restore a snapshot of the session.
+void safe_point();
+// The program's globals for those snapshots.
+void register_program_snapshot(ProgramSnapshot hooks);
 
 }  // namespace platform

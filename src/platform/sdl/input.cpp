@@ -121,6 +121,11 @@ void handle_key_down(const SDL_KeyboardEvent& key, Machine& m, Window& w) {
   if (std::optional<NamedKey> named = named_key_for(sym, mod)) {
     push_named_key(m.console, *named, modifiers_for(mod));
   } else if (std::optional<char> c = control_character_for(sym, mod)) {
+    if (HostKey host = host_key_for_character(*c, modifiers_for(mod)); host != HostKey::none) {
+      // Held down, undo and redo repeat; a save does not.
+      if (m.host != nullptr && (key.repeat == 0 || host != HostKey::save)) m.host->host_key(m, host);
+      return;
+    }
     push_character_key(m.console, *c, modifiers_for(mod));
   }
 }
@@ -187,6 +192,12 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
       m.mouse.host_button(button, event.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        if (m.host != nullptr) m.host->open_file(m, event.drop.file);
+        SDL_free(event.drop.file);
+      }
+      break;
     case SDL_WINDOWEVENT:
       // Whatever uncovered or resized the window, draw it afresh.
       w.presented.reset();

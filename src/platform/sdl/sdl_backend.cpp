@@ -34,6 +34,8 @@ constexpr uint64_t k_max_lag_ns = 100000000;
 constexpr uint64_t k_event_interval_ns = 2000000;
 // While waiting for a key, wake at least this often when the speaker sounds, to keep feeding it.
 constexpr uint32_t k_sounding_wait_ms = 10;
+// How long the title shows a message of the host's services.
+constexpr uint64_t k_message_ns = 4000000000ULL;
 
 // Host times are nanoseconds of the steady clock since the backend started; real time is
 // host time less the offset that makes it emulated time's counterpart.
@@ -110,6 +112,12 @@ class DesktopBackend final : public Backend {
     }
   }
 
+  void show_message(Machine&, const std::string& text) override {
+    if (!sdl::window_open(window_)) return;
+    SDL_SetWindowTitle(window_.window, ("Quorlith - " + text).c_str());
+    title_until_ns_ = host_ns() + k_message_ns;
+  }
+
   void speaker_changed(Machine& m, double frequency_hz) override {
     sdl::open_audio(audio_, m.clock.now_ns);
     sdl::audio_tone_change(audio_, m.clock.now_ns, frequency_hz);
@@ -153,8 +161,13 @@ class DesktopBackend final : public Backend {
     while (SDL_PollEvent(&event)) sdl::handle_event(event, m, window_);
   }
 
-  // Presents when something changed and a display frame has passed since the last time.
+  // Presents when something changed and a display frame has passed since the last time; puts
+  // the plain title back once a message has been shown long enough.
   void present_if_due(Machine& m) {
+    if (title_until_ns_ != 0 && host_ns() >= title_until_ns_ && sdl::window_open(window_)) {
+      SDL_SetWindowTitle(window_.window, "Quorlith");
+      title_until_ns_ = 0;
+    }
     if (!sdl::needs_present(window_, m)) return;
     uint64_t host = host_ns();
     if (pacing_.presented_once && host - pacing_.last_present_ns < window_.frame_interval_ns) return;
@@ -184,6 +197,11 @@ class DesktopBackend final : public Backend {
         if (until < wait_ns) wait_ns = until;
       }
     }
+    if (title_until_ns_ != 0) {
+      uint64_t host = host_ns();
+      uint64_t until = title_until_ns_ > host ? title_until_ns_ - host : 0;
+      if (until < wait_ns) wait_ns = until;
+    }
     if (sdl::audio_sounding(audio_) && wait_ns > k_sounding_wait_ms * 1000000ULL) {
       wait_ns = k_sounding_wait_ms * 1000000ULL;
     }
@@ -195,6 +213,7 @@ class DesktopBackend final : public Backend {
   sdl::Window window_;
   sdl::Audio audio_;
   Pacing pacing_;
+  uint64_t title_until_ns_ = 0;  // host time the title's message ends, 0 for none
 };
 
 }  // namespace

@@ -1,0 +1,286 @@
+// Saved drawings as PNG files, in memory with libpng, and their files on disk.
+//
+// Sections: writing the PNG; reading a PNG; files.
+#include "platform/session/session_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/graphics/present.h"
+
+namespace platform {
+
+namespace {
+
+// libpng reports errors by longjmp; these hold the message, and nothing with a destructor lives
+// in the frames it jumps over.
+struct PngContext {
+  char message[200] = "";
+};
+
+void on_png_error(png_structp png, png_const_charp text) {
+  auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+  std::snprintf(ctx->message, sizeof ctx->message, "%s", text);
+  png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+// ---- writing the PNG --------------------------------------------------------------------------
+
+struct Sink {
+  std::vector<uint8_t>* out;
+};
+void write_bytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + n);
+}
+void flush_nothing(png_structp) {}
+
+bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, int width, int height,
+               const png_color* colors, std::vector<uint8_t>& chunk) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, write_bytes, flush_nothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colors, 16);
+  png_unknown_chunk unknown{};
+  std::memcpy(unknown.name, k_session_chunk, 5);
+  unknown.data = chunk.data();
+  unknown.size = chunk.size();
+  unknown.location = PNG_HAVE_PLTE;
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
+  png_set_unknown_chunks(png, info, &unknown, 1);
+  png_set_compression_level(png, 6);
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(rows.data() + static_cast<size_t>(y) * static_cast<size_t>(width)));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// ---- reading a PNG ----------------------------------------------------------------------------
+
+struct Source {
+  const std::vector<uint8_t>* in;
+  size_t at = 0;
+};
+void read_bytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* src = static_cast<Source*>(png_get_io_ptr(png));
+  if (src->in->size() - src->at < n) png_error(png, "the file is cut short");
+  std::memcpy(data, src->in->data() + src->at, n);
+  src->at += n;
+}
+
+// What read_png found, before it is turned into an OpenedFile.
+struct Decoded {
+  std::vector<uint8_t> chunk;
+  bool has_chunk = false;
+  bool too_large = false;
+};
+
+bool read_png(PngContext& ctx, Source& src, Decoded& d, Picture& pic) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  png_infop end = info == nullptr ? nullptr : png_create_info_struct(png);
+  std::vector<png_bytep> rows;
+  if (end == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, &end);
+    return false;
+  }
+  png_set_read_fn(png, &src, read_bytes);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, color_type = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &color_type, nullptr, nullptr, nullptr);
+  if (uint64_t{width} * height * 4 > k_max_decoded_bytes) {
+    d.too_large = true;
+    png_destroy_read_struct(&png, &info, &end);
+    return false;
+  }
+  png_colorp colors = nullptr;
+  int ncolors = 0;
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_get_PLTE(png, info, &colors, &ncolors);
+  pic.indexed = color_type == PNG_COLOR_TYPE_PALETTE && ncolors <= 16;
+  if (pic.indexed) {
+    png_set_packing(png);
+    for (int i = 0; i < ncolors; ++i) pic.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t stride = png_get_rowbytes(png, info);
+  pic.width = static_cast<int>(width);
+  pic.height = static_cast<int>(height);
+  pic.pixels.assign(stride * height, 0);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pic.pixels.data() + y * stride;
+  png_read_image(png, rows.data());
+  png_read_end(png, end);
+  for (png_infop where : {info, end}) {
+    png_unknown_chunkp chunks = nullptr;
+    const int n = png_get_unknown_chunks(png, where, &chunks);
+    for (int i = 0; i < n; ++i) {
+      if (std::memcmp(chunks[i].name, k_session_chunk, 4) != 0) continue;
+      if (d.has_chunk) png_error(png, "it holds two sessions");
+      d.has_chunk = true;
+      d.chunk.assign(chunks[i].data, chunks[i].data + chunks[i].size);
+    }
+  }
+  png_destroy_read_struct(&png, &info, &end);
+  return true;
+}
+
+}  // namespace
+
+bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
+                        std::string& error) {
+  const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(rows.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                s.screen.data() + static_cast<size_t>(y1 + y) * k_screen_width + static_cast<size_t>(x1),
+                static_cast<size_t>(width));
+  }
+  png_color colors[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t v = s.palette[static_cast<size_t>(i)];
+    colors[i] = {dac_to_8bit(v & 0xFF), dac_to_8bit((v >> 8) & 0xFF), dac_to_8bit((v >> 16) & 0xFF)};
+  }
+  std::vector<uint8_t> chunk = encode_snapshot(s);
+  PngContext ctx;
+  Sink sink{&png};
+  png.clear();
+  if (!write_png(ctx, sink, rows, width, height, colors, chunk)) {
+    error = ctx.message[0] != '\0' ? ctx.message : "the picture could not be encoded";
+    return false;
+  }
+  return true;
+}
+
+bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::string& error) {
+  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
+    error = "it is not a PNG file";
+    return false;
+  }
+  PngContext ctx;
+  Source src{&file};
+  Decoded d;
+  OpenedFile result;
+  if (!read_png(ctx, src, d, result.picture)) {
+    if (d.too_large) {
+      error = "its picture is too large (more than 64 MB decoded)";
+    } else {
+      error = std::string("it is damaged (") + (ctx.message[0] != '\0' ? ctx.message : "unreadable") + ")";
+    }
+    return false;
+  }
+  if (d.has_chunk) {
+    Snapshot s;
+    if (!decode_snapshot(d.chunk, s, error)) return false;
+    result.session = std::move(s);
+    result.picture = {};
+  }
+  out = std::move(result);
+  return true;
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, uint64_t limit) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "it is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > limit) {
+      error = "it is too large";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "it could not be read";
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> write_new_file(const std::string& dir, const std::string& stem,
+                                          const std::vector<uint8_t>& bytes, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder(dir);
+  const fs::path temp = folder / ("." + stem + ".part");
+  {
+    std::FILE* f = std::fopen(temp.string().c_str(), "wb");
+    if (f == nullptr) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int saved_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!wrote || !closed) {
+      error = std::strerror(wrote ? errno : saved_errno);
+      fs::remove(temp, ec);
+      return std::nullopt;
+    }
+  }
+  for (int n = 1; n < 10000; ++n) {
+    const fs::path target = folder / (n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png");
+    // Claim the name first ("x": only if it does not exist), so no other file is ever replaced;
+    // the finished file then takes the place of the empty claim in one rename.
+    std::FILE* claim = std::fopen(target.string().c_str(), "wbx");
+    if (claim == nullptr) {
+      if (errno == EEXIST) continue;
+      error = std::strerror(errno);
+      fs::remove(temp, ec);
+      return std::nullopt;
+    }
+    std::fclose(claim);
+    fs::rename(temp, target, ec);
+    if (ec) {
+      error = ec.message();
+      fs::remove(target, ec);
+      fs::remove(temp, ec);
+      return std::nullopt;
+    }
+    return target.string();
+  }
+  error = "every name is taken";
+  fs::remove(temp, ec);
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// A snapshot of the whole session: the screen, the VGA palette, the graphics library's settings,
+// the C library's random state and every program global. Taken and restored at the safe point.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+
+namespace platform {
+
+struct Machine;
+
+struct Snapshot {
+  std::vector<uint8_t> screen;  // k_screen_width * k_screen_height palette indices
+  std::array<uint32_t, 16> palette{};
+  // The library's drawing settings.
+  uint8_t color = 15;
+  xycoord origin{}, position{};
+  uint16_t linestyle = 0xFFFF;
+  bool fill_solid = true;
+  std::array<uint8_t, 8> fillmask{};
+  rccoord text_position{};
+  uint8_t text_color = 15;
+  int32_t font = -1;  // index among the registered fonts, -1 for none
+  int16_t font_height = 0, font_width = 0;
+  xycoord text_vector{1, 0};
+  uint32_t random_seed = 1;
+  std::vector<uint8_t> program;  // the program's globals, whole scope
+};
+
+Snapshot take_snapshot(const Machine& m);
+// Whether `s` fits this machine: its font among the registered ones, the program's globals in
+// range. Nothing is changed.
+bool check_snapshot(const Machine& m, const Snapshot& s, std::string& error);
+// Puts a checked snapshot back, so the next pass of the main loop goes on from it.
+void apply_snapshot(Machine& m, const Snapshot& s);
+
+// The snapshot as the private PNG chunk's payload: versioned, zlib-compressed, with a checksum.
+std::vector<uint8_t> encode_snapshot(const Snapshot& s);
+// Reads a payload back; false with the reason when it is damaged, from a newer version or holds a
+// value the library could not have. The program's globals are checked by check_snapshot.
+bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string& error);
+
+// The payload's format version; a newer one is refused.
+inline constexpr uint16_t k_snapshot_version = 1;
+
+}  // namespace platform
