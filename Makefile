@@ -34,14 +34,15 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/quorlith_bench
 
-# Longer fuzzing runs of the font reader and the option parser (SECONDS each).
+# Longer fuzzing runs of the font reader, the option parser and the file opener (SECONDS each).
 SECONDS ?= 300
 fuzz: setup
 	@cmake --preset asan >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target fuzz_fon fuzz_setfont quorlith_fonts
-	@mkdir -p build-asan/corpus_fon build-asan/corpus_setfont
+	@cmake --build build-asan -j $(JOBS) --target fuzz_fon fuzz_setfont fuzz_session quorlith_fonts
+	@mkdir -p build-asan/corpus_fon build-asan/corpus_setfont build-asan/corpus_session
 	./build-asan/tests/fuzz/fuzz_fon -max_total_time=$(SECONDS) build-asan/corpus_fon build-asan/fonts
 	./build-asan/tests/fuzz/fuzz_setfont -max_total_time=$(SECONDS) build-asan/corpus_setfont
+	./build-asan/tests/fuzz/fuzz_session -max_total_time=$(SECONDS) build-asan/corpus_session tests/fuzz/seeds_session
 
 clean:
 	rm -rf build build-asan build-bench

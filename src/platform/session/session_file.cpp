@@ -53,7 +53,7 @@ bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, in
     return false;
   }
   png_set_write_fn(png, &sink, write_bytes, flush_nothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colors, 16);
   png_unknown_chunk unknown{};
@@ -65,7 +65,6 @@ bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, in
   png_set_unknown_chunks(png, info, &unknown, 1);
   png_set_compression_level(png, 6);
   png_write_info(png, info);
-  png_set_packing(png);
   for (int y = 0; y < height; ++y) {
     png_write_row(png, const_cast<png_bytep>(rows.data() + static_cast<size_t>(y) * static_cast<size_t>(width)));
   }
@@ -107,6 +106,8 @@ bool read_png(PngContext& ctx, Source& src, Decoded& d, Picture& pic) {
   png_set_read_fn(png, &src, read_bytes);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
   png_set_chunk_malloc_max(png, 8u << 20);
+  // A damaged ancillary chunk is an error, not a warning: the session must not be lost quietly.
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, color_type = 0;
@@ -153,6 +154,23 @@ bool read_png(PngContext& ctx, Source& src, Decoded& d, Picture& pic) {
   return true;
 }
 
+uint32_t be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// Every chunk must end within the file: libpng sizes some buffers by a chunk's stated length
+// before reading it, so a stated 1 GB in a 1 KB file must never reach it.
+bool chunks_fit(const std::vector<uint8_t>& file) {
+  size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const uint32_t length = be32(file.data() + at);
+    if (length > file.size() - at - 12) return false;
+    if (std::memcmp(file.data() + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t{length};
+  }
+  return false;
+}
+
 }  // namespace
 
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
@@ -184,6 +202,18 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
   if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
     error = "it is not a PNG file";
     return false;
+  }
+  if (!chunks_fit(file)) {
+    error = "it is damaged (cut short)";
+    return false;
+  }
+  // The size is known from the header: a huge picture is refused before anything is decoded.
+  if (file.size() >= 24 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
+    const uint64_t width = be32(file.data() + 16), height = be32(file.data() + 20);
+    if (width * height * 4 > k_max_decoded_bytes) {
+      error = "its picture is too large (more than 64 MB decoded)";
+      return false;
+    }
   }
   PngContext ctx;
   Source src{&file};

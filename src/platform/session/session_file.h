@@ -43,7 +43,7 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
 
 // Reads a whole file, refusing one larger than `limit` bytes.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
-               uint64_t limit = uint64_t{256} << 20);
+               uint64_t limit = uint64_t{100} << 20);
 // Writes `bytes` into `dir` as `stem` + ".png", or `stem-2.png` and so on when that name is
 // taken: written whole to a temporary name first and linked into place without ever replacing a
 // file. Answers the path written, or nothing with the reason.

@@ -1,0 +1,92 @@
+// Keeping the drawing: what an undo step, an undo and a save cost the host, on a drawing area
+// full of detail (every pixel of the area changed, the worst case for a step).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/session/history.h"
+#include "platform/session/session.h"
+
+namespace {
+
+using namespace platform;
+
+// A stand-in for the program's hooks: the drawing area and a few bytes of globals.
+void install(Machine& m) {
+  m.program_snapshot.drawing_area = {106, 45, 632, 440};
+  m.program_snapshot.save = [](SnapshotScope) { return std::vector<uint8_t>(64, 1); };
+  m.program_snapshot.restore = [](SnapshotScope, std::span<const uint8_t>, bool, std::string&) { return true; };
+}
+
+void scribble(Machine& m, uint8_t seed) {
+  for (int y = 45; y <= 440; ++y) {
+    uint8_t* row = m.graphics.fb.row(y);
+    for (int x = 106; x <= 632; ++x) row[x] = static_cast<uint8_t>((x * 7 + y * 3 + seed) & 15);
+  }
+  ++m.graphics.frame_generation;
+}
+
+void BM_session_undo_step_whole_area(benchmark::State& state) {
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  History history;
+  history.observe(*m);
+  uint8_t seed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scribble(*m, ++seed);
+    state.ResumeTiming();
+    history.observe(*m);  // finds the change and keeps the step
+  }
+}
+BENCHMARK(BM_session_undo_step_whole_area)->Unit(benchmark::kMicrosecond);
+
+void BM_session_idle_safe_point(benchmark::State& state) {
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  History history;
+  history.observe(*m);
+  for (auto _ : state) history.observe(*m);
+}
+BENCHMARK(BM_session_idle_safe_point);
+
+void BM_session_undo_whole_area(benchmark::State& state) {
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  History history;
+  history.observe(*m);
+  scribble(*m, 1);
+  history.observe(*m);
+  bool back = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(back ? history.undo(*m) : history.redo(*m));
+    back = !back;
+  }
+}
+BENCHMARK(BM_session_undo_whole_area)->Unit(benchmark::kMicrosecond);
+
+void BM_session_save(benchmark::State& state) {
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  scribble(*m, 3);
+  const auto dir = std::filesystem::temp_directory_path() / "quorlith_bench_saves";
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    const Snapshot s = take_snapshot(*m);
+    std::vector<uint8_t> png;
+    std::string error;
+    encode_session_png(s, 107, 46, 631, 439, png, error);
+    auto path = write_new_file(dir.string(), "bench", png, error);
+    state.PauseTiming();
+    if (path) std::filesystem::remove(*path);
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_session_save)->Unit(benchmark::kMillisecond);
+
+}  // namespace
