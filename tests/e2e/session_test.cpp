@@ -50,10 +50,14 @@ void expect_same_state(const RunResult& a, const RunResult& b, const char* what)
   for (const auto& [name, value] : a.state->object) {
     const Json& other = (*b.state)[name];
     EXPECT_EQ(value.type, other.type) << what << ": " << name;
-    if (value.type == Json::Type::number) EXPECT_EQ(value.number, other.number) << what << ": " << name;
+    if (value.type == Json::Type::number) {
+      EXPECT_EQ(value.number, other.number) << what << ": " << name;
+    }
     if (value.type == Json::Type::array) {
       ASSERT_EQ(value.array.size(), other.array.size()) << what << ": " << name;
-      for (size_t i = 0; i < value.array.size(); ++i) EXPECT_EQ(value[i].number, other[i].number) << what << ": " << name;
+      for (size_t i = 0; i < value.array.size(); ++i) {
+        EXPECT_EQ(value[i].number, other[i].number) << what << ": " << name;
+      }
     }
   }
 }
