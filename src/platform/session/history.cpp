@@ -50,11 +50,7 @@ size_t History::Step::size() const {
 History::History(size_t byte_limit, size_t depth_limit) : byte_limit_(byte_limit), depth_limit_(depth_limit) {}
 
 void History::start(const Machine& m) {
-  mirror_.assign(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
-  mirror_palette_ = m.graphics.palette;
-  program_before_ = drawing_globals(m);
-  seen_frame_ = m.graphics.frame_generation;
-  seen_palette_ = m.graphics.palette_generation;
+  sync_mirror(m);
   started_ = true;
 }
 
