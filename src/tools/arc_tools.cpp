@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <span>
 
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"

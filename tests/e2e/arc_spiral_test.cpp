@@ -2,6 +2,8 @@
 // a saved background, the refused box, Esc in each stage, the beeps, and the turned squares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ std::string arc_tool(const char* key = "Ctrl+F2", const std::string& setup = "")
 struct Bounds {
   int x1 = 10000, y1 = 10000, x2 = -1, y2 = -1;
   bool operator==(const Bounds&) const = default;
+  friend std::ostream& operator<<(std::ostream& o, const Bounds& b) {
+    return o << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
+  }
 };
 
 // The bounding box of the pixels of `index` inside the drawing area's frame.
@@ -76,7 +81,7 @@ TEST(ArcTool, a_box_whose_image_needs_50000_bytes_is_refused_silently_and_the_ne
                            click(k_mx + 100, k_my + 50) + "screenshot box.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(differing(shot_of(r, "before.png"), shot_of(r, "refused.png")), 0);
-  EXPECT_EQ(r.audio.size(), 2u);  // the start-up note and its end: no sound for the refusal
+  EXPECT_EQ(beeps_440(r) + commands::count_warbles(r.audio), 0);  // no sound for the refusal
   EXPECT_EQ(bounds_of(shot_of(r, "box.png"), k_box), (Bounds{269, 192, 469, 292}));
 }
 
@@ -151,10 +156,11 @@ TEST(ArcTool, esc_in_each_stage_ends_the_tool_and_restores_the_screen_exactly) {
   }
 }
 
-TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_the_tool_goes_on) {
-  // "a" is one character, F7 two (0 and its scan code); the box still comes with the next press.
-  RunResult r = run_script(arc_tool() + "key a\nwait 300ms\nkey F7\nwait 500ms\n" + click(k_mx + 100, k_my + 50) +
-                           "state during.json\n");
+TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_not_count) {
+  // "a" is one character, F7 two (0 and its scan code). A right press neither counts nor moves the
+  // focus point; the box still comes with the next left press.
+  RunResult r = run_script(arc_tool() + "key a\nwait 300ms\nkey F7\nwait 500ms\nclick right 300 300\nwait 100ms\n" +
+                           click(k_mx + 100, k_my + 50) + "state during.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(beeps_440(r), 3);
   for (size_t i = 0; i + 1 < r.audio.size(); ++i) {
@@ -164,7 +170,9 @@ TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_the_tool_goes_on)
     }
   }
   EXPECT_EQ(bounds_of(*r.screenshot, k_box), (Bounds{269, 192, 469, 292}));
-  EXPECT_EQ(state_of(r, "during.json")["type"].as_int(), 666);
+  Json during = state_of(r, "during.json");
+  EXPECT_EQ(during["type"].as_int(), 666);
+  EXPECT_EQ(during["MX"].as_int(), k_mx);
   EXPECT_EQ(commands::count_warbles(r.audio), 0);
 }
 
