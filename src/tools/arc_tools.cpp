@@ -27,8 +27,8 @@ int16_t neg(int16_t a) { return static_cast<int16_t>(-a); }
 constexpr uint16_t k_guide_style = 0x0004;
 constexpr int16_t k_box_color = 7;
 constexpr int16_t k_start_color = 12;
-// The save-under buffer holds any box whose image is smaller than this.
-constexpr int32_t k_box_image_limit = 50000;
+// A box is taken only when its image is smaller than the save-under buffer.
+constexpr auto k_box_image_limit = static_cast<int32_t>(sizeof(globals::Buffers::screen_buffer));
 constexpr int16_t k_beep_hz = 440;
 constexpr uint16_t k_beep_ticks = 2;
 constexpr int16_t k_left_button = 0;
