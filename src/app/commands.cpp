@@ -12,6 +12,7 @@
 #include "toolbox/keys.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
+#include "tools/remap.h"
 #include "workspace/help.h"
 #include "workspace/layout.h"
 #include "workspace/title.h"
@@ -64,9 +65,9 @@ Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
     case key::ctrl_f3: return Tool::pie;
     case key::alt_f8: return Tool::spiral;
     case key::alt_f2:
-      // The remap prompt (getmaptype) is not built yet: refused, and tool 100 is not chosen.
-      refuse();
-      return type;
+      // Tool 100 whatever the prompt answered: after Esc (-1) its presses change nothing.
+      core.mtype = tools::getmaptype();
+      return Tool::remap;
     case 'h':
     case 'H':
     case key::f1: workspace::helpbox(); return type;

@@ -7,7 +7,9 @@
 #include "platform/machine/pc.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
+#include "tools/arc_tools.h"
 #include "tools/brush.h"
+#include "tools/remap.h"
 #include "workspace/layout.h"
 
 namespace tools {
@@ -106,18 +108,16 @@ void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb)
       break;
     case Tool::brush: draw_paint2(c.x1, c.y1, core.bshape); break;
     case Tool::remap:
-      // Remap of the press rectangle (remap_screen with the corners and mtype, when mtype is not
-      // 0) comes with the remap tool.
+      if (core.mtype != 0) remap_screen(c.x1, c.y1, c.x2, c.y2, core.mtype);
       break;
-    case Tool::spiral:
-      // One turned square (sqx with x1, y1) comes with the spiral tool.
-      break;
+    case Tool::spiral: sqx(c.x1, c.y1); break;
     case Tool::arc:
-      // The arc (draw_arc with 1) comes with the arc tool; its presses end this pass's left button.
+      draw_arc(1);
+      // Its presses were the tool's own: they end this pass's left button.
       lb = 0;
       break;
     case Tool::pie:
-      // The pie (draw_arc with 2) comes with the pie tool; likewise.
+      draw_arc(2);
       lb = 0;
       break;
     case Tool::none:

@@ -343,6 +343,95 @@ TEST_F(Figures, pie_border_is_the_arc_and_both_radii_each_pixel_once) {
   EXPECT_EQ(written, expected.size());
 }
 
+// A start or end point at the centre gives no direction, and a start equal to the end gives no
+// gap: both draw the whole figure. Opposite rays through the centre split it in halves.
+TEST_F(Figures, arc_and_pie_with_a_ray_through_the_centre_or_start_equal_to_end) {
+  PixelSet outline = RefEllipse(100, 100, 200, 200).set(false);
+  PixelSet filled = RefEllipse(100, 100, 200, 200).set(true);
+  struct Case {
+    const char* what;
+    int16_t x3, y3, x4, y4;
+    bool (*in)(int x, int y);
+  } cases[] = {
+      {"start at the centre", 150, 150, 300, 150, [](int, int) { return true; }},
+      {"end at the centre", 150, 0, 150, 150, [](int, int) { return true; }},
+      {"start equal to end", 180, 120, 180, 120, [](int, int) { return true; }},
+      {"right to left through the centre: upper half", 300, 150, 0, 150, [](int, int y) { return y <= 150; }},
+      {"top to bottom through the centre: left half", 150, 0, 150, 300, [](int x, int) { return x <= 150; }},
+  };
+  for (const Case& c : cases) {
+    fill_screen(0);
+    uint64_t written = pixels_written([&] { _arc(100, 100, 200, 200, c.x3, c.y3, c.x4, c.y4); });
+    PixelSet expected;
+    for (auto [x, y] : outline)
+      if (c.in(x, y)) expected.insert({x, y});
+    EXPECT_EQ(pixels_of(15), expected) << "arc, " << c.what;
+    EXPECT_EQ(written, expected.size()) << "arc, " << c.what;
+
+    fill_screen(0);
+    written = pixels_written([&] { _pie(_GFILLINTERIOR, 100, 100, 200, 200, c.x3, c.y3, c.x4, c.y4); });
+    expected.clear();
+    for (auto [x, y] : filled)
+      if (c.in(x, y)) expected.insert({x, y});
+    EXPECT_EQ(pixels_of(15), expected) << "pie, " << c.what;
+    EXPECT_EQ(written, expected.size()) << "pie, " << c.what;
+  }
+}
+
+// Clipping changes nothing but what is cut off: each figure drawn across an edge of the screen is
+// the visible part of the same figure drawn whole and moved there, line style positions included.
+TEST_F(Figures, arcs_and_pies_clip_at_the_screen_edges_without_changing_their_pixels) {
+  struct Figure {
+    const char* what;
+    uint16_t style;
+    void (*draw)();
+  } figures[] = {
+      {"solid arc", 0xFFFF, [] { _arc(-90, -60, 90, 60, 50, -80, -70, 10); }},
+      {"styled arc", 0xF0F0, [] { _arc(-90, -60, 90, 60, 50, -80, -70, 10); }},
+      {"arc wrapping through 0 degrees", 0xCCCC, [] { _arc(-90, -60, 90, 60, 10, 80, 30, -50); }},
+      {"filled pie", 0xFFFF, [] { _pie(_GFILLINTERIOR, -90, -60, 90, 60, -20, 70, 80, 10); }},
+      {"pie outline", 0xF0F0, [] { _pie(_GBORDER, -90, -60, 90, 60, -20, 70, 80, 10); }},
+  };
+  // The centre moved from (320, 240) to places where the figure crosses each edge and corner.
+  const int16_t centres[][2] = {{30, 240}, {610, 240}, {320, 20}, {320, 460}, {-60, -30}, {700, 520}, {5, 470}};
+  for (const Figure& f : figures) {
+    _setlinestyle(f.style);
+    fill_screen(0);
+    _setvieworg(320, 240);
+    f.draw();
+    PixelSet whole = pixels_of(15);
+    for (const auto& c : centres) {
+      fill_screen(0);
+      _setvieworg(c[0], c[1]);
+      uint64_t written = pixels_written(f.draw);
+      PixelSet expected;
+      for (auto [x, y] : whole) expected.insert({x - 320 + c[0], y - 240 + c[1]});
+      EXPECT_EQ(pixels_of(15), visible(expected)) << f.what << " centred at " << c[0] << "," << c[1];
+      EXPECT_EQ(written, visible(expected).size()) << f.what << " centred at " << c[0] << "," << c[1];
+    }
+  }
+}
+
+TEST_F(Figures, far_off_arcs_and_pies_cost_no_more_than_a_figure_filling_the_screen) {
+  _setvieworg(369, 242);
+  uint64_t t0 = machine_->clock.now_ns;
+  _rectangle(_GFILLINTERIOR, -369, -242, 270, 237);  // the whole screen
+  uint64_t screen_cost = machine_->clock.now_ns - t0;
+  for (uint16_t style : {uint16_t{0xFFFF}, uint16_t{0x0004}}) {
+    _setlinestyle(style);
+    for (int16_t control : {int16_t{0}, _GFILLINTERIOR, _GBORDER}) {
+      fill_screen(0);
+      uint64_t before = machine_->clock.now_ns;
+      if (control == 0) {
+        _arc(-32768, -32768, 32767, 32767, 100, -30000, -30000, 50);
+      } else {
+        _pie(control, -32768, -32768, 32767, 32767, 100, -30000, -30000, 50);
+      }
+      EXPECT_LE(machine_->clock.now_ns - before, screen_cost) << style << " " << control;
+    }
+  }
+}
+
 TEST_F(Figures, figures_answer_whether_anything_was_drawn) {
   EXPECT_NE(_rectangle(_GBORDER, 10, 10, 20, 20), 0);
   EXPECT_EQ(_rectangle(_GBORDER, 1000, 1000, 2000, 2000), 0);

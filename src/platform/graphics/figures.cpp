@@ -188,7 +188,8 @@ int16_t _pie(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
       }
     } else {
       // the arc, then the two radii from the centre to its ends; a pixel shared by arc and
-      // radii is written once
+      // radii is written once. Each radius pixel takes its place in the style from its index
+      // along the radius, so that clipping at the screen's edge leaves the pattern as it is.
       std::vector<bool> drawn(static_cast<size_t>(raster::k_w) * raster::k_h);
       int first_x = 0, first_y = 0, last_x = 0, last_y = 0;
       int64_t count = arc_pixels(e, range, false, [&](int x, int y, int64_t i) {
@@ -200,12 +201,14 @@ int16_t _pie(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
       int cx = static_cast<int>(std::floor(static_cast<double>(e.sum_x()) / 2));
       int cy = static_cast<int>(std::floor(static_cast<double>(e.sum_y()) / 2));
       auto radius = [&](int x, int y) {
-        raster::line(cx, cy, x, y, [&](int px, int py, int64_t) {
+        const int64_t base = count;
+        raster::line(cx, cy, x, y, [&](int px, int py, int64_t i) {
           size_t at = static_cast<size_t>(py) * raster::k_w + px;
           if (drawn[at]) return;
           drawn[at] = true;
-          p.styled_at(px, py, count++);
+          p.styled_at(px, py, base + i);
         });
+        count += std::max(std::abs(static_cast<int64_t>(x) - cx), std::abs(static_cast<int64_t>(y) - cy)) + 1;
       };
       if (count > 0) {
         radius(last_x, last_y);

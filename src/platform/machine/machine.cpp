@@ -7,7 +7,6 @@
 namespace platform {
 
 namespace {
-Machine* g_current = nullptr;
 
 void write_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -17,7 +16,7 @@ void write_stdout(std::string_view text) {
 
 Machine::Machine() : text_out(write_stdout) {}
 
-void Machine::spend(Cost kind, uint64_t units) {
+void Machine::spend_scaled(Cost kind, uint64_t units) {
   double ns = static_cast<double>(k_costs.of(kind)) * static_cast<double>(units) / clock.cost_scale +
               spend_remainder_ns;
   double whole = std::floor(ns);
@@ -25,12 +24,14 @@ void Machine::spend(Cost kind, uint64_t units) {
   advance_to(clock.now_ns + static_cast<uint64_t>(whole));
 }
 
+void Machine::sync_backend() {
+  next_sync_ns = clock.now_ns + k_sync_interval_ns;
+  backend->sync(*this);
+}
+
 void Machine::advance_to(uint64_t t_ns) {
   if (t_ns > clock.now_ns) clock.now_ns = t_ns;
-  if (backend != nullptr && clock.now_ns >= next_sync_ns) {
-    next_sync_ns = clock.now_ns + k_sync_interval_ns;
-    backend->sync(*this);
-  }
+  if (backend != nullptr && clock.now_ns >= next_sync_ns) sync_backend();
 }
 
 void Machine::speaker_changed() {
@@ -41,9 +42,9 @@ void Machine::speaker_changed() {
   if (backend != nullptr) backend->speaker_changed(*this, f);
 }
 
-Machine& machine() { return *g_current; }
-
-MachineBinding::MachineBinding(Machine& m) : previous_(g_current) { g_current = &m; }
-MachineBinding::~MachineBinding() { g_current = previous_; }
+MachineBinding::MachineBinding(Machine& m) : previous_(detail::current_machine) {
+  detail::current_machine = &m;
+}
+MachineBinding::~MachineBinding() { detail::current_machine = previous_; }
 
 }  // namespace platform

@@ -56,16 +56,31 @@ struct Machine {
   Machine();
 
   // Advance emulated time by the cost of `units` operations of one kind; lets the backend run
-  // when a sync interval has passed.
-  void spend(Cost kind, uint64_t units = 1);
+  // when a sync interval has passed. Inline: the per-pixel operations charge through here, and
+  // at the normal speed the cost is whole nanoseconds with nothing left over.
+  void spend(Cost kind, uint64_t units = 1) {
+    if (clock.cost_scale == 1.0 && spend_remainder_ns == 0.0) {
+      clock.now_ns += static_cast<uint64_t>(k_costs.of(kind)) * units;
+      if (clock.now_ns >= next_sync_ns && backend != nullptr) sync_backend();
+      return;
+    }
+    spend_scaled(kind, units);
+  }
   // Advance emulated time to t (never backwards), syncing the backend on the way.
   void advance_to(uint64_t t_ns);
+  // spend's other paths: a scaled cost with its fraction kept, and the backend's turn.
+  void spend_scaled(Cost kind, uint64_t units);
+  void sync_backend();
   // Tell the backend about a change of the speaker's sound.
   void speaker_changed();
 };
 
+namespace detail {
+inline Machine* current_machine = nullptr;
+}
+
 // The machine the program is running on. Bound by MachineBinding; one at a time.
-Machine& machine();
+inline Machine& machine() { return *detail::current_machine; }
 
 class MachineBinding {
  public:
