@@ -5,6 +5,7 @@
 #include "dialogs/brush_shape.h"
 #include "dialogs/custom_colors.h"
 #include "dialogs/fill_patterns.h"
+#include "dialogs/font_dialogs.h"
 #include "globals/globals.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
@@ -73,8 +74,8 @@ Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
     case key::f1: workspace::helpbox(); return type;
     case 'x':
     case key::home:
-      // The font dialog (fonttype) is not built yet.
-      refuse();
+      // Only a look at the faces: no font is applied and font1 stays.
+      dialogs::fonttype();
       return type;
     case key::f2: replay_title(); return type;
     case key::f3: toggle(core.scroll_flag); return type;

@@ -22,6 +22,7 @@
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 #include "tools/shape_tools.h"
+#include "tools/text_tool.h"
 #include "workspace/color_bar.h"
 #include "workspace/layout.h"
 #include "workspace/title.h"
@@ -60,6 +61,7 @@ StartUp start_up() {
 
   if (!fonts::regfonts2()) return StartUp::no_fonts;
   platform::_outtext("Font information registered.\n");
+  tools::size_char_buffer();
   fonts::set_font(3, 8);
 
   if (!toolbox::reset_mouse()) return StartUp::no_mouse;

@@ -3,8 +3,10 @@
 
 #include <array>
 
-#include "globals/globals.h"
+#include "dialogs/font_dialogs.h"
+#include "dialogs/text_vector.h"
 #include "fonts/fonts.h"
+#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
 
@@ -58,14 +60,24 @@ int16_t font_menu() {
 
 void get_font_info(int16_t h, int16_t v) {
   (void)v;  // only the x position selects a box
+  auto& core = globals::core;
+  // Inside the boxes only: their borders and the gaps open nothing.
   if (235 < h && h < 335) {
-    // The size dialog: size <- get_font_size(size), then set_font(font1, size). Not built yet.
+    core.size = get_font_size(core.size);
+    fonts::set_font(core.font1, core.size);
   } else if (345 < h && h < 445) {
-    // The text vector dialog: get_vector(), no font applied afterwards. Not built yet.
+    // The dialog's own font, font 3 at size 8, stays current.
+    get_vector();
   } else if (125 < h && h < 225) {
-    // The font dialog: font1 <- fonttype(), set_font(font1, size) unless cancelled. Not built yet.
+    // A cancelled dialog keeps the font number, so font1 is always one set_font knows; the
+    // dialog's last sample font then stays current.
+    const int16_t font = fonttype();
+    if (font > -1) {
+      core.font1 = font;
+      fonts::set_font(core.font1, core.size);
+    }
   }
-  // Borders, gaps, "Patterns" and "Colors": nothing.
+  // "Patterns" and "Colors": nothing here.
 }
 
 }  // namespace dialogs

@@ -1,8 +1,11 @@
 // Font registration at start-up and selection of a font by number and size.
 #include "fonts/fonts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,6 +34,9 @@ constexpr std::array<const char*, 10> k_sizes = {
 
 // The typed directory must leave room for "\\*.FON" and the terminator in its 260 characters.
 constexpr std::size_t k_max_directory = 253;
+
+// _fontinfo's type of a vector font.
+constexpr int16_t k_vector_type = 1;
 
 constexpr int k_enter = 13;
 constexpr int k_backspace = 8;
@@ -129,6 +135,21 @@ uint8_t set_font(int16_t font, int16_t size) {
   _outtext(message);
   platform::getch();
   return 0;
+}
+
+int16_t tallest_font_height() {
+  // The height of the last size part, past its "h".
+  const auto tallest_size = static_cast<int16_t>(std::atoi(k_sizes.back() + 1));
+  int16_t tallest = 0;
+  platform::_fontinfo info;
+  for (int n = 1; n <= INT16_MAX; ++n) {
+    char option[16];
+    std::snprintf(option, sizeof option, "n%d", n);
+    if (platform::_setfont(option) < 0) break;  // past the last registered font
+    platform::_getfontinfo(&info);
+    tallest = std::max(tallest, info.type == k_vector_type ? tallest_size : info.pixheight);
+  }
+  return tallest;
 }
 
 }  // namespace fonts

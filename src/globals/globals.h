@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 
@@ -41,7 +42,9 @@ inline Core core;
 // Fixed image buffers that live for the whole run.
 struct Buffers {
   alignas(64) std::array<std::byte, 1200> shapebox_buffer{};
-  alignas(64) std::array<std::byte, 3000> char_buffer{};
+  // The text tool's strip: sized once at start-up, when the fonts are known, for the widest strip
+  // at the tallest font (tools::size_char_buffer).
+  std::vector<std::byte> char_buffer;
   alignas(64) std::array<std::byte, 3000> title_buffer{};
   alignas(64) std::array<std::byte, 50000> screen_buffer{};
 };

@@ -10,6 +10,7 @@
 #include "tools/arc_tools.h"
 #include "tools/brush.h"
 #include "tools/remap.h"
+#include "tools/text_tool.h"
 #include "workspace/layout.h"
 
 namespace tools {
@@ -94,8 +95,6 @@ void flood_fill(const Corners& c) {
 }
 
 void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb) {
-  (void)h;
-  (void)v;
   switch (type) {
     case Tool::lined_rectangle: platform::_rectangle(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
     case Tool::lined_ellipse: platform::_ellipse(platform::_GBORDER, c.x1, c.y1, c.x2, c.y2); break;
@@ -103,9 +102,7 @@ void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb)
     case Tool::filled_rectangle: filled_figure(false, c); break;
     case Tool::lines: lines_to_focus(c.x1, c.y1); break;
     case Tool::flood_fill: flood_fill(c); break;
-    case Tool::text:
-      // Text entry from the physical press point (draw_chars with h, v) comes with the text tool.
-      break;
+    case Tool::text: draw_chars(h, v); break;
     case Tool::brush: draw_paint2(c.x1, c.y1, core.bshape); break;
     case Tool::remap:
       if (core.mtype != 0) remap_screen(c.x1, c.y1, c.x2, c.y2, core.mtype);
