@@ -101,8 +101,10 @@ void mouse_step(TextEntry& t) {
     if (t.text_color >= 0) platform::_setcolor(t.text_color);
     platform::_setvieworg(0, 0);
   } else if (right != 0 && v > k_area_bottom) {
-    // The frame keeps its colour until the main loop next draws it.
+    // The frame keeps its colour until the main loop next draws it. The pick leaves the border
+    // colour current; the text goes on in its own.
     core.border = workspace::getbordercolor();
+    platform::_setcolor(t.text_color);
     platform::_setvieworg(0, 0);
   }
 }
