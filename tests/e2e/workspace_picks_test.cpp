@@ -144,11 +144,10 @@ TEST(ToolColumn, the_shape_box_previews_the_tool_and_empties_on_a_miss) {
 TEST(TopStrip, presses_outside_the_drawing_area_change_nothing_yet) {
   const RunResult base = run_script(after_title() + "move 500 300\nwait 50ms\n");
   ASSERT_TRUE(base.screenshot);
-  // Fonts, Sizes and Vectors open dialogs that are still to come; Colors and the borders are
-  // labels only; Patterns answers the left button only (its editor has scenarios of its own).
-  for (const auto& [x, y, button] : {std::tuple{150, 20, "left"}, std::tuple{280, 30, "right"},
-                                     std::tuple{400, 5, "left"}, std::tuple{500, 20, "left"},
-                                     std::tuple{225, 20, "left"}, std::tuple{50, 20, "right"}}) {
+  // Colors and the borders are labels only; Patterns answers the left button only (its editor
+  // has scenarios of its own). (Fonts, Sizes and Vectors open their dialogs.)
+  for (const auto& [x, y, button] : {std::tuple{500, 20, "left"}, std::tuple{225, 20, "left"},
+                                     std::tuple{50, 20, "right"}}) {
     RunResult r = run_script(after_title() + click(x, y, button) + "move 500 300\nwait 50ms\n");
     ASSERT_TRUE(r.screenshot) << x;
     EXPECT_EQ(r.screenshot->indices, base.screenshot->indices) << x << "," << y;
