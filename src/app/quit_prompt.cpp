@@ -30,7 +30,10 @@ void draw_prompt_box() {
   fonts::set_font(3, 5);
   platform::_setcolor(1);
   platform::_moveto(215, 215);
+  // Across, whatever direction the user chose for text, so that it stays in the box.
+  const platform::xycoord direction = platform::_setgtextvector(1, 0);
   platform::_outgtext("You Loathsome Wretch. Press Y or N");
+  platform::_setgtextvector(direction.xcoord, direction.ycoord);
 }
 
 }  // namespace

@@ -166,6 +166,9 @@ int16_t get_font_size(int16_t s) {
   platform::_setvieworg(0, 0);
   toolbox::mouse_hide();
   platform::_getimage(k_size_left, k_size_top, k_size_right, k_size_bottom, buffers.screen_buffer);
+  // Written across, whatever direction the user chose for text, which would carry the title out
+  // of the box and past what is put back; that direction is the user's again afterwards.
+  const platform::xycoord direction = platform::_setgtextvector(1, 0);
   draw_size_dialog();
   for (;;) {
     char line[24];  // room for any 16-bit number
@@ -177,6 +180,7 @@ int16_t get_font_size(int16_t s) {
     s = size_after(k, s);
   }
   platform::_putimage(k_size_left, k_size_top, buffers.screen_buffer, platform::_GPSET);
+  platform::_setgtextvector(direction.xcoord, direction.ycoord);
   platform::_setcolor(color);
   toolbox::mouse_show();
   return s;

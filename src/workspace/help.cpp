@@ -75,11 +75,14 @@ constexpr std::array<KeyLine, 11> k_keyboard_lines = {{
 
 // ---- drawing --------------------------------------------------------------------------------
 
-// Font text in `color` with its top left at (x, y).
+// Font text in `color` with its top left at (x, y), written across whatever direction the user
+// chose for text, so that it stays in the box.
 void font_text(int16_t color, int16_t x, int16_t y, const char* text) {
   platform::_setcolor(color);
   platform::_moveto(x, y);
+  const platform::xycoord direction = platform::_setgtextvector(1, 0);
   platform::_outgtext(text);
+  platform::_setgtextvector(direction.xcoord, direction.ycoord);
 }
 
 void fill_black(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -44,6 +44,9 @@ void scroll_intro() {
   fonts::set_font(3, 6);
   const int16_t len = platform::_getgtextextent(k_title);
   platform::_moveto(k_title_x, k_title_y);
+  // Across, whatever direction the user chose for text: the sweep stores the title's band. The
+  // strip drawn at the end sets the direction across anyway.
+  platform::_setgtextvector(1, 0);
   platform::_outgtext(k_title);
 
   // The title font's image fits title_buffer; a larger one from other fonts gets a buffer of its own.

@@ -46,10 +46,13 @@ void draw_box_frame() {
   platform::_rectangle(platform::_GBORDER, 12, H - 55, 55, H - 12);
 }
 
+// Across, whatever direction the user chose for text, so that the label stays in its box.
 void draw_label(int16_t font, int16_t size, int16_t x, int16_t y, const char* text) {
   fonts::set_font(font, size);
   platform::_moveto(x, y);
+  const platform::xycoord direction = platform::_setgtextvector(1, 0);
   platform::_outgtext(text);
+  platform::_setgtextvector(direction.xcoord, direction.ycoord);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 using namespace text;
 using commands::crop;
 using commands::differing;
+using commands::dump;
 using commands::shot_of;
 using commands::state_of;
 
@@ -181,6 +182,26 @@ TEST(SizeDialog, after_a_cancelled_font_dialog_applies_the_kept_font) {
   EXPECT_EQ((*r.state)["font"]["face"].string, "Tms Rmn");
   EXPECT_EQ((*r.state)["font"]["pixheight"].as_int(), 10);
   EXPECT_EQ(differing(shot_of(r, "before.png"), *r.screenshot), 0);
+}
+
+// Its texts are written across even after another direction was chosen, so nothing lands
+// outside the box; the chosen direction stays for the text tool.
+TEST(SizeDialog, writes_across_whatever_the_text_vector_and_keeps_it) {
+  for (const char* turn : {"Down\nkey Down", "Right", "Down\nkey Left"}) {
+    RunResult r = run_script(with_background() + open_vectors() + "key " + turn + "\nkey Enter\n" + k_settle +
+                             "move 600 300\nwait 100ms\nscreenshot before.png\nstate before.json\n" +
+                             open_sizes() + "screenshot open.png\nkey 3\nkey Enter\n" + k_settle +
+                             "move 600 300\nwait 100ms\n");
+    ASSERT_EQ(r.status, 0) << turn << r.err;
+    const Screenshot before = shot_of(r, "before.png");
+    // Above the colour bar (and its readout, which the press changed) only the box differs.
+    EXPECT_EQ(differing(before, shot_of(r, "open.png"), 0, 0, 639, 440) -
+                  differing(before, shot_of(r, "open.png"), 235, 50, 485, 150),
+              0)
+        << turn;
+    EXPECT_EQ(differing(before, *r.screenshot), 0) << turn;
+    EXPECT_EQ(dump(state_of(r, "before.json")["text_vector"]), dump((*r.state)["text_vector"])) << turn;
+  }
 }
 
 }  // namespace

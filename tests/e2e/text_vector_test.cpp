@@ -93,5 +93,21 @@ TEST(VectorDialog, the_values_line_changes_form_at_the_first_key_and_the_lower_p
   EXPECT_TRUE(compare_golden("vector_dialog", crop(back, 300, 55, 600, 355)));
 }
 
+// The direction chosen lasts for the text tool, but the help pages, the quit prompt and the
+// shape box's label still write across and stay in their boxes.
+TEST(VectorDialog, the_chosen_direction_leaves_the_other_screens_written_across) {
+  const std::vector<std::string> actions = {"key F1\nwait 1s\nkey Esc\n", "key Esc\nwait 1s\nkey N\n",
+                                            "key F7\n"};
+  for (const std::string& action : actions) {
+    const std::string start = with_background() + text_tool() + open_vectors();
+    const std::string end = k_settle + action + k_settle + "move 600 300\nwait 100ms\n";
+    RunResult turned = run_script(start + "key Down\nkey Down\nkey Enter\n" + end);
+    RunResult across = run_script(start + "key Enter\n" + end);
+    ASSERT_TRUE(turned.screenshot && across.screenshot) << action << turned.err;
+    EXPECT_EQ(differing(*turned.screenshot, *across.screenshot), 0) << action;
+    EXPECT_EQ((*turned.state)["text_vector"][0].as_int(), -1) << action;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
