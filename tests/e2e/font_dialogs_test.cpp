@@ -37,6 +37,7 @@ TEST(StripDispatch, each_box_opens_its_dialog_with_either_button_and_borders_gap
       {400, 5, "left", 3},  {444, 30, "right", 3}, {125, 20, "left", 0}, {225, 20, "right", 0},
       {235, 20, "left", 0}, {335, 20, "left", 0},  {345, 20, "right", 0}, {445, 20, "left", 0},
       {230, 20, "left", 0}, {500, 20, "left", 0},  {500, 20, "right", 0}, {120, 20, "left", 0},
+      {50, 20, "right", 0},  // the Patterns box takes the left button only
   };
   const std::string start = with_background() + "move 600 300\nwait 100ms\n";
   RunResult base = run_script(start);

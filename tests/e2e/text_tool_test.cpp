@@ -150,7 +150,9 @@ TEST(TextEntry, a_full_line_refuses_the_88th_character_with_the_warble_and_still
   // At size 1 the whole line shows.
   const std::string start =
       with_background() + text_tool() + open_sizes() + "key 1\nkey Enter\n" + k_settle + enter_at(110, 200);
-  const std::string rest = "type \"k\"\nkey Enter\ntype \"a\"\nkey Up\n" + finish() + "key g\nwait 300ms\n";
+  // Full again after "k": Enter and an arrow still work there.
+  const std::string rest = "type \"k\"\nkey Enter\ntype \"" + std::string(86, 'i') +
+                           "k\"\nkey Down\ntype \"a\"\n" + finish() + "key g\nwait 300ms\n";
   RunResult full = run_script(start + "type \"" + std::string(87, 'i') +
                               "j\"\nkey Backspace\n" + rest);
   RunResult plain = run_script(start + "type \"" + std::string(86, 'i') + "\"\n" + rest);
