@@ -98,6 +98,8 @@ namespace {
 
 void draw_title() {
   fonts::set_font(k_title_font, k_title_size);
+  // Across, whatever direction the user chose for text, so that the title stays in the box.
+  const platform::xycoord direction = platform::_setgtextvector(1, 0);
   // Light red first, then red one pixel up and left over it: the light red shows as a rim.
   platform::_setcolor(12);
   platform::_moveto(k_title_x, k_title_y);
@@ -105,6 +107,7 @@ void draw_title() {
   platform::_setcolor(4);
   platform::_moveto(k_title_x - 1, k_title_y - 1);
   platform::_outgtext(k_title);
+  platform::_setgtextvector(direction.xcoord, direction.ycoord);
 }
 
 void draw_cells() {

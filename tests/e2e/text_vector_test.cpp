@@ -93,11 +93,11 @@ TEST(VectorDialog, the_values_line_changes_form_at_the_first_key_and_the_lower_p
   EXPECT_TRUE(compare_golden("vector_dialog", crop(back, 300, 55, 600, 355)));
 }
 
-// The direction chosen lasts for the text tool, but the help pages, the quit prompt and the
-// shape box's label still write across and stay in their boxes.
+// The direction chosen lasts for the text tool, but the help pages, the quit prompt, the brush
+// dialog and the shape box's label still write across and stay in their boxes.
 TEST(VectorDialog, the_chosen_direction_leaves_the_other_screens_written_across) {
   const std::vector<std::string> actions = {"key F1\nwait 1s\nkey Esc\n", "key Esc\nwait 1s\nkey N\n",
-                                            "key F7\n"};
+                                            "key Alt+F10\nwait 1s\nkey Esc\n", "key F7\n"};
   for (const std::string& action : actions) {
     const std::string start = with_background() + text_tool() + open_vectors();
     const std::string end = k_settle + action + k_settle + "move 600 300\nwait 100ms\n";
