@@ -26,7 +26,7 @@ struct Bench {
   Bench() {
     app::reset_program_state();
     _setvideomode(_MAXRESMODE);
-    _registerfonts((std::string(QUORLITH_BENCH_FONT_DIR) + "/*.FON").c_str());
+    _registerfonts((std::string(QUORLITH_FONT_DIR) + "/*.FON").c_str());
     tools::size_char_buffer();
   }
 };
