@@ -124,6 +124,26 @@ TEST(TextEntry, a_colour_pick_recolours_the_current_line_at_the_next_key_and_a_b
   EXPECT_EQ(typed.pixel(632, 300), 15);
 }
 
+// While typing, a press on the strip (down to y 44, lower than the main loop takes) opens its
+// dialog; the next key redraws the line in the font chosen there, in the text colour.
+TEST(TextEntry, the_strip_opens_its_dialogs_while_typing_and_the_next_key_uses_their_font) {
+  RunResult r = run_script(with_background() + text_tool() + enter_at(150, 100) + "type \"ab\"\n" +
+                           k_settle + "screenshot typed.png\n" + workspace::click(175, 44) + k_settle +
+                           "key s\n" + k_settle + "screenshot closed.png\ntype \"c\"\n" + k_settle +
+                           "screenshot script.png\nstate script.json\n" + finish());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Screenshot typed = shot_of(r, "typed.png");
+  const Screenshot script = shot_of(r, "script.png");
+  EXPECT_EQ(differing(typed, shot_of(r, "closed.png"), 0, 0, 639, 440), 0);
+  EXPECT_GT(differing(typed, script, 107, 99, 631, 130), 0);
+  EXPECT_EQ(differing(typed, script, 0, 131, 639, 440), 0);  // below the line nothing changes
+  EXPECT_GT(script.count(k_text_color, 107, 99, 631, 130), 0);
+  const Json s = state_of(r, "script.json");
+  EXPECT_EQ(s["font1"].as_int(), 5);
+  EXPECT_EQ(s["font"]["face"].string, "Script");
+  EXPECT_EQ(s["current_color"].as_int(), k_text_color);
+}
+
 // Every face at the tallest size the size dialog gives, typed from the widest strip's left end
 // over a figure: the strip fits the buffer, so deleting the text puts the figure back exactly.
 TEST(TextEntry, at_the_tallest_size_in_every_face_the_strip_is_put_back_exactly) {
