@@ -2,19 +2,25 @@
 // or the headless backend, runs the program, and writes the requested outputs of the run.
 //
 // Sections: options, parsing, the machine's settings, the run and its outputs.
+#include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/quorlith.h"
+#include "platform/graphics/fon_reader.h"
 #include "platform/headless/audio_out.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/message_text.h"
 #include "platform/headless/png.h"
 #include "platform/headless/script.h"
 #include "platform/headless/state_file.h"
@@ -51,7 +57,7 @@ constexpr const char* k_usage =
     "  --state OUT.json       at the end: the program's state\n"
     "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
     "  --audio-out OUT.wav    the speaker's sound\n"
-    "  --speed X|max          run the PC X (up to 100) times faster, or as fast as possible\n"
+    "  --speed X|max          run the PC X (0.01 to 100) times faster, or as fast as possible\n"
     "                         (max keeps a processor core busy even while the program idles)\n"
     "  --scale N              window scale (default: 2 when the display allows; lowered\n"
     "                         to the largest that fits the display)\n"
@@ -66,7 +72,8 @@ constexpr const char* k_usage =
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
-    "script, 4 when a save or an open was refused.\n";
+    "script, 3 when an output file could not be written (the others still were), 4 when a\n"
+    "save or an open was refused.\n";
 
 // ---- parsing ----------------------------------------------------------------------------------
 
@@ -79,22 +86,25 @@ T parse_number(std::string_view option, std::string_view text, T least, T most) 
   T value{};
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || value < least || value > most) {
-    throw UsageError{"bad value \"" + std::string(text) + "\" for " + std::string(option)};
+    throw UsageError{"bad value " + platform::quoted(text) + " for " + std::string(option)};
   }
   return value;
 }
 
 // Beyond this the emulated PC's operations cost next to nothing, so its busy waits on the clock
-// would spin for minutes of host time: "max" is the way to run without pacing.
+// would spin for minutes of host time: "max" is the way to run without pacing. Below the least,
+// every operation costs so much that a wait of one tick is a single step and the program cannot
+// be used; far below it the costs leave the clock's range.
 constexpr double k_max_speed = 100.0;
+constexpr double k_min_speed = 0.01;
 
 double parse_speed(std::string_view text) {
   if (text == "max") return 0.0;
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !(value > 0.0) ||
+  if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !(value >= k_min_speed) ||
       value > k_max_speed) {
-    throw UsageError{"bad value \"" + std::string(text) + "\" for --speed"};
+    throw UsageError{"bad value " + platform::quoted(text) + " for --speed (0.01 to 100, or max)"};
   }
   return value;
 }
@@ -135,7 +145,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
     else if (arg == "--mouse-buttons") o.mouse_buttons = parse_number<int>(arg, value(), 0, 255);
-    else throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+    else throw UsageError{"unknown option " + platform::quoted(argv[i])};
   }
   if (o.headless && o.script.empty() && !o.help && !o.version) throw UsageError{"--headless needs --script FILE"};
   return o;
@@ -166,10 +176,52 @@ std::string font_directory(const Options& o, const char* argv0) {
   return QUORLITH_INSTALLED_FONT_DIR;
 }
 
+bool is_font_file_name(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".fon";
+}
+
+// Whether the file reads as at least one font.
+bool is_usable_font_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec || size > platform::k_max_font_file_size) return false;
+  std::ifstream in(p, std::ios::binary);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  std::vector<platform::FontFace> faces;
+  return platform::read_font_file(bytes, p.string(), faces) && !faces.empty();
+}
+
+// --fonts DIR that cannot serve is said at once; the program then falls back as it always does.
+void check_font_directory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::file_status st = std::filesystem::status(dir, ec);
+  std::string reason;
+  if (!std::filesystem::exists(st)) {
+    reason = ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+  } else if (!std::filesystem::is_directory(st)) {
+    reason = std::make_error_code(std::errc::not_a_directory).message();
+  } else {
+    bool usable = false;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !usable && !ec && it != end; it.increment(ec)) {
+      std::error_code ec2;
+      usable = it->is_regular_file(ec2) && is_font_file_name(it->path()) && is_usable_font_file(it->path());
+    }
+    if (ec) reason = ec.message();
+    else if (!usable) reason = "no usable *.FON file there";
+  }
+  if (!reason.empty()) {
+    std::fprintf(stderr, "quorlith: font directory %s: %s\n", platform::escaped(dir).c_str(), reason.c_str());
+  }
+}
+
 void configure(platform::Machine& m, const Options& o, const char* argv0) {
   m.clock.time_of_day_base = o.seed ? *o.seed : static_cast<int64_t>(std::time(nullptr));
   m.mouse.installed = !o.no_mouse;
   if (o.mouse_buttons) m.mouse.buttons = static_cast<uint16_t>(*o.mouse_buttons);
+  if (!o.fonts.empty()) check_font_directory(o.fonts);
   m.font_directory = font_directory(o, argv0);
   // "max" has no cost divisor: the costs stay as they are and the window backend stops pacing.
   if (o.speed > 0.0) m.clock.cost_scale = o.speed;
@@ -194,19 +246,26 @@ class NoDisplay : public platform::Backend {
 
 // A save or an open was refused during the run (each reported when it happened).
 constexpr int k_session_refused = 4;
+// An output file of the run could not be written (each reported, the others still written).
+constexpr int k_output_failed = 3;
 
-bool report_if_failed(bool ok, const char* what, const std::string& path) {
-  if (!ok) std::fprintf(stderr, "quorlith: cannot write the %s %s\n", what, path.c_str());
-  return ok;
-}
-
-void write_outputs(const platform::Machine& m, const Options& o) {
-  if (!o.screenshot.empty()) report_if_failed(platform::write_screenshot_png(o.screenshot, m.graphics), "screenshot", o.screenshot);
-  if (!o.state.empty()) report_if_failed(platform::write_state_file(o.state, m), "state file", o.state);
-  if (!o.audio_log.empty()) report_if_failed(platform::write_audio_log(o.audio_log, m.speaker.changes), "audio log", o.audio_log);
-  if (!o.audio_out.empty()) {
-    report_if_failed(platform::write_wav(o.audio_out, m.speaker.changes, m.clock.now_ns), "sound file", o.audio_out);
+// Writes the run's outputs, each whether or not another failed; false when one was not written.
+bool write_outputs(const platform::Machine& m, const Options& o, platform::AudioRecorder* audio) {
+  bool all_written = true;
+  auto check = [&](const platform::WriteResult& r, const char* what, const std::string& path) {
+    if (r) return;
+    platform::report_write_failure(what, path, r);
+    all_written = false;
+  };
+  if (!o.screenshot.empty()) check(platform::write_screenshot_png(o.screenshot, m.graphics), "screenshot", o.screenshot);
+  if (!o.state.empty()) check(platform::write_state_file(o.state, m), "state file", o.state);
+  if (audio != nullptr) {
+    platform::WriteResult log, wav;
+    audio->finish(m.clock.now_ns, log, wav);
+    check(log, "audio log", o.audio_log);
+    check(wav, "sound file", o.audio_out);
   }
+  return all_written;
 }
 
 }  // namespace
@@ -234,14 +293,20 @@ int main(int argc, char** argv) {
     platform::ScriptError error;
     script = platform::ScriptPlayer::load(o.script, error);
     if (!script) {
+      const std::string path = platform::escaped(o.script);
       if (error.line > 0) {
-        std::fprintf(stderr, "quorlith: %s:%d: %s\n", o.script.c_str(), error.line, error.message.c_str());
+        std::fprintf(stderr, "quorlith: %s:%d: %s\n", path.c_str(), error.line, error.message.c_str());
       } else {
-        std::fprintf(stderr, "quorlith: %s: %s\n", o.script.c_str(), error.message.c_str());
+        std::fprintf(stderr, "quorlith: %s: %s\n", path.c_str(), error.message.c_str());
       }
       return 2;
     }
   }
+
+#ifdef SIGXFSZ
+  // Past a file size limit a write should fail (and the output be dropped whole), not kill the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   auto m = std::make_unique<platform::Machine>();  // large: the framebuffer lives in it
   platform::MachineBinding binding(*m);
@@ -250,6 +315,13 @@ int main(int argc, char** argv) {
   m->host = &session;
   // A file that cannot be opened is reported now; the run goes on without it.
   if (!o.open.empty()) session.open_at_start(o.open);
+
+  // The speaker's changes are kept only for an audio output, and go to it as they happen.
+  std::unique_ptr<platform::AudioRecorder> audio;
+  if (!o.audio_log.empty() || !o.audio_out.empty()) {
+    audio = std::make_unique<platform::AudioRecorder>(o.audio_log, o.audio_out);
+    m->tone_listener = [&audio](const platform::ToneChange& c) { audio->hear(c); };
+  }
 
   std::unique_ptr<platform::Backend> backend;
   if (o.headless) {
@@ -275,7 +347,10 @@ int main(int argc, char** argv) {
   }
   m->backend = nullptr;
   m->host = nullptr;
-  write_outputs(*m, o);
+  m->tone_listener = nullptr;
+  bool written = write_outputs(*m, o, audio.get());
+  if (script && script->write_failures() > 0) written = false;
+  if (status == 0 && !written) status = k_output_failed;
   if (status == 0 && session.failures() > 0) status = k_session_refused;
   return status;
 }

@@ -23,7 +23,7 @@ TEST(ScriptErrors, bad_script_exits_2_naming_the_line_before_anything_runs) {
   const BadScript cases[] = {
       {"unknown command", "wait 1s\n\nfly 3\n", ".script.txt:3: unknown command"},
       {"bad number", "# start\nmove 10 ten\n", ".script.txt:2: bad number"},
-      {"missing unit", "wait 200\n", ".script.txt:1: missing unit"},
+      {"missing unit", "wait 200\n", ".script.txt:1: wait: missing unit"},
       {"unknown key", "wait 1s\nkey Hyper+q\n", ".script.txt:2: unknown key"},
       {"missing argument", "click\n", ".script.txt:1: missing argument"},
   };

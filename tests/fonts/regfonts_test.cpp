@@ -91,10 +91,12 @@ TEST_F(FontStartup, an_overlong_line_is_refused_past_253_characters_with_a_warbl
   std::string dir = fonts_dir() + "/";  // a path that still names the fonts when padded
   std::string padded = dir + std::string(253 - dir.size(), '/');
   type(padded + "TOOLONG\r" + "k");
+  int tones = 0;
+  machine_->tone_listener = [&](const platform::ToneChange&) { ++tones; };
   EXPECT_NE(fonts::regfonts2(), 0);
   EXPECT_EQ(fonts().faces.size(), 2u);
   EXPECT_EQ(printed.substr(std::strlen(k_prompt), 253), padded);  // the extra was not echoed
-  EXPECT_FALSE(machine_->speaker.changes.empty());  // the refusal sounded
+  EXPECT_GT(tones, 0);  // the refusal sounded
 }
 
 // ---- set_font ---------------------------------------------------------------------------

@@ -101,11 +101,13 @@ TEST(Speaker, frequency_is_the_input_clock_over_the_divisor) {
 TEST(Speaker, machine_stamps_each_change_of_sound_with_its_time) {
   platform::Machine m;
   platform::MachineBinding bind(m);
+  std::vector<platform::ToneChange> changes;
+  m.tone_listener = [&](const platform::ToneChange& c) { changes.push_back(c); };
   m.advance_to(5'000'000);
   platform::outp(0x43, 0xB6);
   platform::outp(0x42, 0x0F);
   platform::outp(0x42, 0x07);
-  EXPECT_TRUE(m.speaker.changes.empty()) << "programmed but gated off";
+  EXPECT_TRUE(changes.empty()) << "programmed but gated off";
   platform::outp(0x61, static_cast<uint8_t>(platform::inp(0x61) | 3));
   uint64_t on = m.clock.now_ns;
   m.advance_to(on + 1'000'000);
@@ -113,12 +115,12 @@ TEST(Speaker, machine_stamps_each_change_of_sound_with_its_time) {
   platform::outp(0x42, 0x08);
   uint64_t changed = m.clock.now_ns;
   platform::outp(0x61, 0x30);
-  ASSERT_EQ(m.speaker.changes.size(), 3u);
-  EXPECT_EQ(m.speaker.changes[0].time_ns, on);
-  EXPECT_NEAR(m.speaker.changes[0].frequency_hz, 660.31, 0.01);
-  EXPECT_EQ(m.speaker.changes[1].time_ns, changed);
-  EXPECT_NEAR(m.speaker.changes[1].frequency_hz, 582.61, 0.01);
-  EXPECT_EQ(m.speaker.changes[2].frequency_hz, 0.0);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].time_ns, on);
+  EXPECT_NEAR(changes[0].frequency_hz, 660.31, 0.01);
+  EXPECT_EQ(changes[1].time_ns, changed);
+  EXPECT_NEAR(changes[1].frequency_hz, 582.61, 0.01);
+  EXPECT_EQ(changes[2].frequency_hz, 0.0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(Sound, zero_frequency_leaves_the_speaker_alone) {
   EXPECT_EQ(commands(), 0u);
   EXPECT_EQ(port61(), 0x30);
   EXPECT_EQ(toolbox::sound_state.control_flag, 1);
-  EXPECT_TRUE(machine.speaker.changes.empty());
+  EXPECT_TRUE(tones.empty());
 
   toolbox::sound(660);
   toolbox::sound(0);
@@ -89,7 +89,7 @@ TEST_F(Sound, wait_ticks_counts_changes_of_the_elapsed_clock) {
 TEST_F(Sound, note_plays_for_its_ticks_and_ends_silent) {
   machine.advance_to(4 * k_tick_ns);
   toolbox::note(660, 3);
-  const auto& ch = machine.speaker.changes;
+  const auto& ch = tones;
   ASSERT_EQ(ch.size(), 2u);
   EXPECT_NEAR(ch[0].frequency_hz, 660.3, 0.1);
   EXPECT_EQ(ch[1].frequency_hz, 0.0);
@@ -100,7 +100,7 @@ TEST_F(Sound, note_plays_for_its_ticks_and_ends_silent) {
 TEST_F(Sound, warble_plays_four_tones_of_a_tick_each) {
   machine.advance_to(7 * k_tick_ns);
   toolbox::warble(1);
-  const auto& ch = machine.speaker.changes;
+  const auto& ch = tones;
   ASSERT_EQ(ch.size(), 5u);
   const double expected[] = {1193180.0 / 2386, 1193180.0 / 596, 1193180.0 / 1193, 1193180.0 / 1590, 0.0};
   for (size_t i = 0; i < 5; ++i) {
@@ -114,7 +114,7 @@ TEST_F(Sound, warble_plays_four_tones_of_a_tick_each) {
 
 TEST_F(Sound, siren_sweeps_up_and_down_and_ends_silent) {
   toolbox::siren(2);
-  const auto& ch = machine.speaker.changes;
+  const auto& ch = tones;
   ASSERT_FALSE(ch.empty());
   EXPECT_NEAR(ch.front().frequency_hz, 50.0, 0.01);
   EXPECT_EQ(ch.back().frequency_hz, 0.0);

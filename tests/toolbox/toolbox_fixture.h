@@ -60,6 +60,7 @@ class ToolboxTest : public ::testing::Test {
  protected:
   ToolboxTest() : binding_(machine) {
     machine.backend = &input;
+    machine.tone_listener = [this](const platform::ToneChange& c) { tones.push_back(c); };
     toolbox::getkey_state = {};
     toolbox::sound_state = {};
   }
@@ -74,6 +75,7 @@ class ToolboxTest : public ::testing::Test {
 
   platform::Machine machine;
   TimedInput input;
+  std::vector<platform::ToneChange> tones;  // every change the speaker made, as an audio output hears it
 
  private:
   platform::MachineBinding binding_;

@@ -1,13 +1,17 @@
-// The speaker's record of a run: the change log as text, and the sound rendered into a WAV file.
+// The speaker's record of a run: the change log as text, and the sound rendered into a WAV file,
+// both streamed as the run goes.
 #include "platform/headless/audio_out.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <fstream>
 
 namespace platform {
 
 namespace {
 constexpr int16_t k_amplitude = 8000;  // a quarter of full scale: loud enough, never clipping
+constexpr uint64_t k_ns_per_s = 1000000000ULL;
+constexpr std::size_t k_chunk_samples = 8192;
 
 void put_u16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);
@@ -18,51 +22,10 @@ void put_u32(std::string& out, uint32_t v) {
   put_u16(out, v >> 16);
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-}  // namespace
-
-std::string audio_log_text(std::span<const ToneChange> changes) {
+// The header of a 16-bit mono PCM file of `samples` samples.
+std::string wav_header(uint64_t samples) {
+  uint32_t data_bytes = static_cast<uint32_t>(std::min(samples, k_wav_max_samples) * 2);
   std::string out;
-  char line[64];
-  for (const ToneChange& c : changes) {
-    std::snprintf(line, sizeof line, "%.3f %.2f\n", static_cast<double>(c.time_ns) / 1e6, c.frequency_hz);
-    out += line;
-  }
-  return out;
-}
-
-bool write_audio_log(const std::string& path, std::span<const ToneChange> changes) {
-  return write_file(path, audio_log_text(changes));
-}
-
-std::vector<int16_t> render_square_wave(std::span<const ToneChange> changes, uint64_t end_ns) {
-  uint64_t count = end_ns * k_wav_sample_rate / 1000000000ULL;
-  std::vector<int16_t> samples(count, 0);
-  size_t next = 0;
-  double frequency = 0.0;
-  double phase = 0.0;  // in periods, kept continuous across changes of frequency
-  for (uint64_t i = 0; i < count; ++i) {
-    uint64_t t_ns = i * 1000000000ULL / k_wav_sample_rate;
-    while (next < changes.size() && changes[next].time_ns <= t_ns) frequency = changes[next++].frequency_hz;
-    if (frequency <= 0.0) continue;
-    samples[i] = phase < 0.5 ? k_amplitude : static_cast<int16_t>(-k_amplitude);
-    phase += frequency / k_wav_sample_rate;
-    phase -= static_cast<double>(static_cast<uint64_t>(phase));
-  }
-  return samples;
-}
-
-bool write_wav(const std::string& path, std::span<const ToneChange> changes, uint64_t end_ns) {
-  std::vector<int16_t> samples = render_square_wave(changes, end_ns);
-  uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::string out;
-  out.reserve(44 + data_bytes);
   out += "RIFF";
   put_u32(out, 36 + data_bytes);
   out += "WAVEfmt ";
@@ -75,8 +38,107 @@ bool write_wav(const std::string& path, std::span<const ToneChange> changes, uin
   put_u16(out, 16);                      // bits a sample
   out += "data";
   put_u32(out, data_bytes);
-  for (int16_t s : samples) put_u16(out, static_cast<uint16_t>(s));
-  return write_file(path, out);
+  return out;
+}
+
+// The time of sample i, in whole nanoseconds (i stays far below 2^64 / 10^9).
+uint64_t sample_time_ns(uint64_t i) { return i * k_ns_per_s / k_wav_sample_rate; }
+
+}  // namespace
+
+std::string audio_log_line(const ToneChange& c) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%.3f %.2f\n", static_cast<double>(c.time_ns) / 1e6, c.frequency_hz);
+  return line;
+}
+
+std::string audio_log_text(std::span<const ToneChange> changes) {
+  std::string out;
+  for (const ToneChange& c : changes) out += audio_log_line(c);
+  return out;
+}
+
+std::size_t SquareWave::render(uint64_t t_ns, std::span<int16_t> out) {
+  std::size_t n = 0;
+  while (n < out.size() && next_ < k_wav_max_samples + 1 && sample_time_ns(next_) < t_ns) {
+    int16_t s = 0;
+    if (frequency_ > 0.0) {
+      s = phase_ < 0.5 ? k_amplitude : static_cast<int16_t>(-k_amplitude);
+      phase_ += frequency_ / k_wav_sample_rate;
+      phase_ -= static_cast<double>(static_cast<uint64_t>(phase_));
+    }
+    out[n++] = s;
+    ++next_;
+  }
+  return n;
+}
+
+std::vector<int16_t> render_square_wave(std::span<const ToneChange> changes, uint64_t end_ns) {
+  SquareWave wave;
+  std::vector<int16_t> samples;
+  std::array<int16_t, k_chunk_samples> chunk;
+  auto render_until = [&](uint64_t t_ns) {
+    while (std::size_t n = wave.render(t_ns, chunk)) samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+  };
+  for (const ToneChange& c : changes) {
+    render_until(std::min(c.time_ns, end_ns));
+    wave.change(c.frequency_hz);
+  }
+  render_until(end_ns);
+  return samples;
+}
+
+AudioRecorder::AudioRecorder(const std::string& log_path, const std::string& wav_path) {
+  if (!log_path.empty()) log_ = std::make_unique<OutputFile>(log_path);
+  if (!wav_path.empty()) {
+    wav_ = std::make_unique<OutputFile>(wav_path);
+    wav_->write(wav_header(0));  // the sizes are filled in at the end
+  }
+}
+
+AudioRecorder::~AudioRecorder() = default;
+
+void AudioRecorder::render_wav(uint64_t t_ns) {
+  if (!wav_ || !wav_->ok()) return;
+  std::array<int16_t, k_chunk_samples> chunk;
+  std::array<unsigned char, 2 * k_chunk_samples> bytes;
+  while (std::size_t n = wave_.render(t_ns, chunk)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      uint16_t u = static_cast<uint16_t>(chunk[i]);
+      bytes[2 * i] = static_cast<unsigned char>(u & 0xFF);  // little-endian
+      bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+    }
+    if (!wav_->write(bytes.data(), 2 * n)) return;
+  }
+  if (wave_.samples_done() > k_wav_max_samples) {
+    wav_->fail("the run is longer than a WAV file can hold (about 13.5 hours)");
+  }
+}
+
+void AudioRecorder::hear(const ToneChange& change) {
+  if (log_) log_->write(audio_log_line(change));
+  render_wav(change.time_ns);
+  wave_.change(change.frequency_hz);
+}
+
+void AudioRecorder::finish(uint64_t end_ns, WriteResult& log, WriteResult& wav) {
+  if (log_) log = log_->commit();
+  if (wav_) {
+    render_wav(end_ns);
+    std::string header = wav_header(wave_.samples_done());
+    wav_->write_at(0, header.data(), header.size());
+    wav = wav_->commit();
+  }
+}
+
+WriteResult write_wav(const std::string& path, std::span<const ToneChange> changes, uint64_t end_ns) {
+  AudioRecorder recorder("", path);
+  for (const ToneChange& c : changes) {
+    if (c.time_ns <= end_ns) recorder.hear(c);
+  }
+  WriteResult log, wav;
+  recorder.finish(end_ns, log, wav);
+  return wav;
 }
 
 }  // namespace platform

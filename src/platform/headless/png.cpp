@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 
 #include "platform/graphics/present.h"
 
@@ -12,9 +11,21 @@ namespace platform {
 
 namespace {
 
+// libpng's output goes through the output file, which keeps the system's reason for a failure.
+void write_to_output(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!out->write(data, size)) png_error(png, "write failed");
+}
+
+void flush_nothing(png_structp) {}
+
+// The failure is reported once, by the caller, with the system's reason: libpng stays quiet.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; this keeps every object with a destructor out of its way.
-bool write_png_rows(std::FILE* file, const GraphicsState& graphics) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool write_png_rows(OutputFile& out, const GraphicsState& graphics) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -25,7 +36,7 @@ bool write_png_rows(std::FILE* file, const GraphicsState& graphics) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, write_to_output, flush_nothing);
   png_set_IHDR(png, info, k_screen_width, k_screen_height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colors[16];
@@ -47,13 +58,10 @@ bool write_png_rows(std::FILE* file, const GraphicsState& graphics) {
 
 }  // namespace
 
-bool write_screenshot_png(const std::string& path, const GraphicsState& graphics) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = write_png_rows(file, graphics);
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics) {
+  OutputFile out(path);
+  if (out.ok() && !write_png_rows(out, graphics)) out.fail("the PNG encoder failed");
+  return out.commit();
 }
 
 }  // namespace platform

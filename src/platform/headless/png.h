@@ -4,10 +4,11 @@
 #include <string>
 
 #include "platform/graphics/state.h"
+#include "platform/headless/output_file.h"
 
 namespace platform {
 
-// Writes the 640x480 framebuffer with its palette; false (and nothing left behind) on failure.
-bool write_screenshot_png(const std::string& path, const GraphicsState& graphics);
+// Writes the 640x480 framebuffer with its palette, whole or not at all (see OutputFile).
+WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics);
 
 }  // namespace platform

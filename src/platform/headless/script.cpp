@@ -3,15 +3,18 @@
 // Sections: events, tokens and numbers, key names, commands, ScriptPlayer.
 #include "platform/headless/script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/message_text.h"
 #include "platform/headless/png.h"
 #include "platform/headless/state_file.h"
 #include "platform/machine/clock.h"
@@ -41,7 +44,11 @@ struct Script {
 
 namespace {
 
-constexpr uint64_t k_longest_script_ns = 100ULL * 366 * 24 * 3600 * 1000000000ULL;
+constexpr uint64_t k_ns_per_s = 1000000000ULL;
+// One wait is at most a day of emulated time: more than any test or demonstration needs, and
+// hours of host time already.
+constexpr uint64_t k_longest_wait_ns = 24ULL * 3600 * k_ns_per_s;
+constexpr uint64_t k_longest_script_ns = 100ULL * 366 * 24 * 3600 * k_ns_per_s;
 
 struct ParseFailure {
   std::string message;
@@ -50,8 +57,8 @@ struct ParseFailure {
 // ---- tokens and numbers -----------------------------------------------------------------------
 
 // Splits a line into words; a word in double quotes may hold spaces (\" and \\ escape), and '#'
-// outside quotes starts a comment. `quoted` tells which words were quoted.
-void split_line(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted) {
+// outside quotes starts a comment. `is_quoted` tells which words were quoted.
+void split_line(std::string_view line, std::vector<std::string>& words, std::vector<bool>& is_quoted) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
@@ -75,46 +82,61 @@ void split_line(std::string_view line, std::vector<std::string>& words, std::vec
       }
       if (!closed) throw ParseFailure{"missing closing quote"};
       words.push_back(word);
-      quoted.push_back(true);
+      is_quoted.push_back(true);
       continue;
     }
     while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
     words.push_back(word);
-    quoted.push_back(false);
+    is_quoted.push_back(false);
   }
 }
 
-int parse_int(const std::string& word) {
+// The range of a position or motion: what the driver's 16-bit registers can tell apart. Beyond
+// it a host pointer or a mouse report means nothing more to the program.
+constexpr int k_least_coordinate = -32768, k_most_coordinate = 32767;
+
+// A whole number in the range of a position or a motion.
+int parse_coordinate(const std::string& word) {
   int value = 0;
   const char* first = word.data();
   const char* last = word.data() + word.size();
   if (first != last && *first == '+') ++first;
   auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last || first == last) throw ParseFailure{"bad number \"" + word + "\""};
+  if (ec != std::errc() || ptr != last || first == last || value < k_least_coordinate || value > k_most_coordinate) {
+    throw ParseFailure{"bad number " + quoted(word) + " (a whole number from -32768 to 32767)"};
+  }
   return value;
 }
 
-// "200ms", "2s", "5t": a non-negative whole number and its unit.
+// "200ms", "2s", "5t": a whole number and its unit, together at most a day.
 uint64_t parse_duration(const std::string& word) {
-  size_t digits = 0;
-  while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
-  std::string_view unit = std::string_view(word).substr(digits);
-  if (digits == 0) throw ParseFailure{"bad number \"" + word + "\""};
+  size_t unit_at = word.size();
+  while (unit_at > 0 && std::isalpha(static_cast<unsigned char>(word[unit_at - 1]))) --unit_at;
+  std::string_view number = std::string_view(word).substr(0, unit_at);
+  std::string_view unit = std::string_view(word).substr(unit_at);
+  uint64_t unit_ns = 0;
+  if (unit == "ms") unit_ns = 1000000ULL;
+  else if (unit == "s") unit_ns = k_ns_per_s;
+  else if (unit == "t") unit_ns = k_tick_ns;
+  else if (unit.empty()) throw ParseFailure{"wait: missing unit in " + quoted(word) + " (ms, s or t)"};
+  else throw ParseFailure{"wait: unknown unit " + quoted(unit) + " in " + quoted(word) + " (ms, s or t)"};
+  if (number.empty()) throw ParseFailure{"wait: missing number in " + quoted(word)};
   uint64_t n = 0;
-  auto [ptr, ec] = std::from_chars(word.data(), word.data() + digits, n);
-  if (ec != std::errc() || n > 1000000000ULL) throw ParseFailure{"bad number \"" + word + "\""};
-  (void)ptr;
-  if (unit == "ms") return n * 1000000ULL;
-  if (unit == "s") return n * 1000000000ULL;
-  if (unit == "t") return n * k_tick_ns;
-  if (unit.empty()) throw ParseFailure{"missing unit in \"" + word + "\" (ms, s or t)"};
-  throw ParseFailure{"unknown unit in \"" + word + "\" (ms, s or t)"};
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+  if (ec == std::errc::result_out_of_range || (ec == std::errc() && ptr == number.data() + number.size() &&
+                                               n > k_longest_wait_ns / unit_ns)) {
+    throw ParseFailure{"wait: " + quoted(word) + " is longer than a day"};
+  }
+  if (ec != std::errc() || ptr != number.data() + number.size()) {
+    throw ParseFailure{"wait: bad number " + quoted(number) + " in " + quoted(word) + " (a whole number)"};
+  }
+  return n * unit_ns;
 }
 
 int parse_button(const std::string& word) {
   if (word == "left") return 0;
   if (word == "right") return 1;
-  throw ParseFailure{"expected left or right, not \"" + word + "\""};
+  throw ParseFailure{"expected left or right, not " + quoted(word)};
 }
 
 // ---- key names --------------------------------------------------------------------------------
@@ -180,16 +202,16 @@ void parse_key_name(const std::string& word, ScriptEvent& event) {
     event.kind = EventKind::character_key;
     event.character = mods.shift ? shifted(name[0]) : name[0];
     if (push_character_key(scratch, event.character, mods)) return;
-    throw ParseFailure{"the keyboard has no key \"" + word + "\""};
+    throw ParseFailure{"the keyboard has no key " + quoted(word)};
   }
   for (const KeyName& k : k_key_names) {
     if (!equals_ignoring_case(name, k.name)) continue;
     event.kind = EventKind::named_key;
     event.key = k.key;
     if (push_named_key(scratch, k.key, mods)) return;
-    throw ParseFailure{"the keyboard has no key \"" + word + "\""};
+    throw ParseFailure{"the keyboard has no key " + quoted(word)};
   }
-  throw ParseFailure{"unknown key \"" + word + "\""};
+  throw ParseFailure{"unknown key " + quoted(word)};
 }
 
 // ---- commands ---------------------------------------------------------------------------------
@@ -200,7 +222,7 @@ void expect_count(const std::vector<std::string>& words, size_t least, size_t mo
 }
 
 // Turns one line into events at the time cursor, moving the cursor on.
-void parse_command(const std::vector<std::string>& words, const std::vector<bool>& quoted, Script& script,
+void parse_command(const std::vector<std::string>& words, const std::vector<bool>& is_quoted, Script& script,
                    uint64_t& cursor) {
   const std::string& command = words[0];
   ScriptEvent event;
@@ -217,8 +239,8 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     if (cursor > k_longest_script_ns) throw ParseFailure{"the script runs longer than 100 years"};
   } else if (command == "move" || command == "mickeys") {
     expect_count(words, 3, 3);
-    event.a = parse_int(words[1]);
-    event.b = parse_int(words[2]);
+    event.a = parse_coordinate(words[1]);
+    event.b = parse_coordinate(words[2]);
     add(command == "move" ? EventKind::move : EventKind::mickeys);
   } else if (command == "press" || command == "release") {
     expect_count(words, 2, 2);
@@ -228,8 +250,8 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     if (words.size() != 2) expect_count(words, 4, 4);
     int button = parse_button(words[1]);
     if (words.size() == 4) {
-      event.a = parse_int(words[2]);
-      event.b = parse_int(words[3]);
+      event.a = parse_coordinate(words[2]);
+      event.b = parse_coordinate(words[3]);
       add(EventKind::move);
     }
     event.a = button;
@@ -239,12 +261,12 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     add(EventKind::release);
   } else if (command == "key") {
     expect_count(words, 2, 2);
-    if (quoted[1]) throw ParseFailure{"unknown key \"" + words[1] + "\" (use type for text)"};
+    if (is_quoted[1]) throw ParseFailure{"unknown key " + quoted(words[1]) + " (use type for text)"};
     parse_key_name(words[1], event);
     script.events.push_back(event);
   } else if (command == "type") {
     expect_count(words, 2, 2);
-    if (!quoted[1]) throw ParseFailure{"type needs its text in double quotes"};
+    if (!is_quoted[1]) throw ParseFailure{"type needs its text in double quotes"};
     for (char c : words[1]) {
       if (!printable(c)) throw ParseFailure{"type takes printable ASCII characters only"};
       event.character = c;
@@ -255,7 +277,7 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     event.path = words[1];
     add(command == "screenshot" ? EventKind::screenshot : EventKind::state);
   } else {
-    throw ParseFailure{"unknown command \"" + command + "\""};
+    throw ParseFailure{"unknown command " + quoted(command)};
   }
 }
 
@@ -264,18 +286,18 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
   uint64_t cursor = 0;
   std::istringstream in(text);
   std::string line;
-  int number = 0;
+  size_t number = 0;
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     try {
       std::vector<std::string> words;
-      std::vector<bool> quoted;
-      split_line(line, words, quoted);
+      std::vector<bool> is_quoted;
+      split_line(line, words, is_quoted);
       if (words.empty()) continue;
-      parse_command(words, quoted, *script, cursor);
+      parse_command(words, is_quoted, *script, cursor);
     } catch (const ParseFailure& failure) {
-      error.line = number;
+      error.line = static_cast<int>(std::min<size_t>(number, INT_MAX));  // a 2 GB script of empty lines
       error.message = failure.message;
       return nullptr;
     }
@@ -284,11 +306,8 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
   return script;
 }
 
-void report_write_failure(const std::string& what, const std::string& path) {
-  std::fprintf(stderr, "quorlith: cannot write the %s %s\n", what.c_str(), path.c_str());
-}
-
-void apply_event(const ScriptEvent& e, Machine& m) {
+// Applies one event; false when it was a file that could not be written (reported at once).
+bool apply_event(const ScriptEvent& e, Machine& m) {
   switch (e.kind) {
     case EventKind::move: m.mouse.host_move_to(e.a, e.b); break;
     case EventKind::press: m.mouse.host_button(e.a, true); break;
@@ -304,12 +323,19 @@ void apply_event(const ScriptEvent& e, Machine& m) {
       push_character_key(m.console, e.character, e.mods);
       break;
     case EventKind::screenshot:
-      if (!write_screenshot_png(e.path, m.graphics)) report_write_failure("screenshot", e.path);
+      if (WriteResult r = write_screenshot_png(e.path, m.graphics); !r) {
+        report_write_failure("screenshot", e.path, r);
+        return false;
+      }
       break;
     case EventKind::state:
-      if (!write_state_file(e.path, m)) report_write_failure("state file", e.path);
+      if (WriteResult r = write_state_file(e.path, m); !r) {
+        report_write_failure("state file", e.path, r);
+        return false;
+      }
       break;
   }
+  return true;
 }
 
 }  // namespace
@@ -326,22 +352,27 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, Scrip
 }
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, ScriptError& error) {
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  std::ostringstream text;
-  if (in.is_open()) text << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
+  auto cannot_read = [&](int reason) {
     error.line = 0;
-    error.message = "cannot read the script";
+    error.message = std::string("cannot read the script: ") + std::strerror(reason);
     return nullptr;
-  }
-  return parse(text.str(), error);
+  };
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return cannot_read(errno);
+  std::string text;
+  char buffer[65536];
+  errno = 0;
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, n);
+  const int reason = errno;  // a directory opens, and its read fails
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return cannot_read(reason != 0 ? reason : EIO);
+  return parse(text, error);
 }
 
 void ScriptPlayer::apply_due(Machine& m) {
   while (next_ < script_->events.size() && script_->events[next_].time_ns <= m.clock.now_ns) {
-    apply_event(script_->events[next_++], m);
+    if (!apply_event(script_->events[next_++], m)) ++write_failures_;
   }
 }
 

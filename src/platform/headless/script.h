@@ -31,11 +31,14 @@ class ScriptPlayer {
   // The script's time cursor at its end: when the machine is switched off.
   uint64_t end_ns() const;
   bool exhausted() const;
+  // Screenshots and state files of the script that could not be written (each was reported).
+  int write_failures() const { return write_failures_; }
 
  private:
   explicit ScriptPlayer(std::unique_ptr<Script> script);
   std::unique_ptr<Script> script_;
   size_t next_ = 0;
+  int write_failures_ = 0;
 };
 
 }  // namespace platform

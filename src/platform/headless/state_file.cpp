@@ -2,7 +2,6 @@
 #include "platform/headless/state_file.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "platform/machine/machine.h"
 
@@ -87,12 +86,10 @@ std::string state_json(const Machine& m) {
   return out + "}\n";
 }
 
-bool write_state_file(const std::string& path, const Machine& m) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << state_json(m);
-  out.close();
-  return static_cast<bool>(out);
+WriteResult write_state_file(const std::string& path, const Machine& m) {
+  OutputFile out(path);
+  out.write(state_json(m));
+  return out.commit();
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/headless/output_file.h"
+
 namespace platform {
 
 struct Machine;
@@ -11,8 +13,8 @@ struct Machine;
 // One JSON object: the program's own keys (Machine::program_state) first, then the platform's:
 // current_color, linestyle, fillmask, palette, text_vector, font, cursor_shown, video_mode.
 std::string state_json(const Machine& m);
-// Writes state_json to path; false when the file cannot be written.
-bool write_state_file(const std::string& path, const Machine& m);
+// Writes state_json to path, whole or not at all (see OutputFile).
+WriteResult write_state_file(const std::string& path, const Machine& m);
 
 // A JSON string literal of text (quotes and escapes included).
 std::string json_string(std::string_view text);

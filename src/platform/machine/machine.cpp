@@ -19,9 +19,14 @@ Machine::Machine() : text_out(write_stdout) {}
 void Machine::spend_scaled(Cost kind, uint64_t units) {
   double ns = static_cast<double>(k_costs.of(kind)) * static_cast<double>(units) / clock.cost_scale +
               spend_remainder_ns;
+  // No operation costs centuries; a step this long (or a scale that makes it infinite) is held at
+  // the most the clock can take, never converted out of range.
+  if (!(ns < k_longest_step_ns)) ns = k_longest_step_ns;
   double whole = std::floor(ns);
   spend_remainder_ns = ns - whole;
-  advance_to(clock.now_ns + static_cast<uint64_t>(whole));
+  uint64_t step = static_cast<uint64_t>(whole);
+  uint64_t t = clock.now_ns + step;
+  advance_to(t < clock.now_ns ? UINT64_MAX : t);  // the clock stops at its end rather than wrap
 }
 
 void Machine::sync_backend() {
@@ -36,9 +41,9 @@ void Machine::advance_to(uint64_t t_ns) {
 
 void Machine::speaker_changed() {
   double f = speaker.frequency();
-  if (!speaker.changes.empty() && speaker.changes.back().frequency_hz == f) return;
-  if (speaker.changes.empty() && f == 0.0) return;
-  speaker.changes.push_back({clock.now_ns, f});
+  if (f == speaker.reported_hz) return;
+  speaker.reported_hz = f;
+  if (tone_listener) tone_listener(ToneChange{clock.now_ns, f});
   if (backend != nullptr) backend->speaker_changed(*this, f);
 }
 

@@ -29,6 +29,9 @@ struct RandomState {
 // One key of the program's state as a JSON value, for the state file of a scripted run.
 using StateEntry = std::pair<std::string, std::string>;
 
+// The longest single step of emulated time that spend will take (about 146 years).
+inline constexpr double k_longest_step_ns = 0x1p62;
+
 struct Machine {
   Clock clock;
   GraphicsState graphics;
@@ -52,6 +55,9 @@ struct Machine {
   // The program's globals for snapshots, and the host's services around the PC (none in tests).
   ProgramSnapshot program_snapshot;
   HostServices* host = nullptr;
+  // Hears each change of what the speaker sounds, as it happens: the run's audio outputs, when
+  // one was asked for. The machine itself keeps no record, so a long run needs no more memory.
+  std::function<void(const ToneChange&)> tone_listener;
 
   Machine();
 

@@ -33,13 +33,18 @@ constexpr int16_t k_centre_x = 320, k_centre_y = 240;
 // Motion in mickeys per pixel: 8 mickeys per 8 pixels across, 16 per 8 pixels down.
 constexpr int k_mickeys_per_pixel_x = 1, k_mickeys_per_pixel_y = 2;
 
-int16_t clamp_to(int v, int16_t lo, int16_t hi) { return static_cast<int16_t>(std::clamp<int>(v, lo, hi)); }
+// Host positions and motion arrive as any int: the driver works them out in 64 bits, where no
+// sum or doubling of two ints can overflow, and only then narrows them to its 16-bit state.
+int16_t clamp_to(int64_t v, int16_t lo, int16_t hi) { return static_cast<int16_t>(std::clamp<int64_t>(v, lo, hi)); }
 
 int16_t as_signed(uint16_t v) { return static_cast<int16_t>(v); }
 uint16_t as_word(int v) { return static_cast<uint16_t>(v); }
 
-// 16-bit counters wrap, as the driver's registers do.
-void add_wrapping(int16_t& counter, int delta) { counter = static_cast<int16_t>(as_word(counter + delta)); }
+// 16-bit counters wrap, as the driver's registers do: the sum is taken modulo 2^16 (unsigned
+// arithmetic), so any delta wraps the same way the real counter would.
+void add_wrapping(int16_t& counter, int64_t delta) {
+  counter = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(counter) + static_cast<uint64_t>(delta)));
+}
 
 bool inside(const MouseRect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 
@@ -58,7 +63,7 @@ void check_condoff(MouseDriver& d) {
   --d.cursor_counter;
 }
 
-void move_cursor(MouseDriver& d, int x, int y) {
+void move_cursor(MouseDriver& d, int64_t x, int64_t y) {
   d.x = clamp_to(x, d.limits.x1, d.limits.x2);
   d.y = clamp_to(y, d.limits.y1, d.limits.y2);
   check_condoff(d);
@@ -183,8 +188,8 @@ void MouseDriver::interrupt(Registers& regs) {
 void MouseDriver::host_move_to(int hx, int hy) {
   // The host pointer is absolute; its travel since the last report is the mouse's travel. The
   // first report is taken to start from where the cursor is.
-  int from_x = host_known ? host_x : x;
-  int from_y = host_known ? host_y : y;
+  int64_t from_x = host_known ? host_x : x;
+  int64_t from_y = host_known ? host_y : y;
   add_wrapping(mickeys_x, (hx - from_x) * k_mickeys_per_pixel_x);
   add_wrapping(mickeys_y, (hy - from_y) * k_mickeys_per_pixel_y);
   host_known = true;
@@ -197,10 +202,10 @@ void MouseDriver::host_mickeys(int dx, int dy) {
   add_wrapping(mickeys_x, dx);
   add_wrapping(mickeys_y, dy);
   // Vertical mickeys move the cursor half as far; the odd one is kept for the next report.
-  mickey_remainder_y += dy;
-  int step_y = mickey_remainder_y / k_mickeys_per_pixel_y;
-  mickey_remainder_y -= step_y * k_mickeys_per_pixel_y;
-  move_cursor(*this, x + dx / k_mickeys_per_pixel_x, y + step_y);
+  int64_t pending_y = static_cast<int64_t>(mickey_remainder_y) + dy;
+  int64_t step_y = pending_y / k_mickeys_per_pixel_y;
+  mickey_remainder_y = static_cast<int>(pending_y - step_y * k_mickeys_per_pixel_y);
+  move_cursor(*this, x + static_cast<int64_t>(dx) / k_mickeys_per_pixel_x, y + step_y);
 }
 
 void MouseDriver::host_button(int button, bool down) {

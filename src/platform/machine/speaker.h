@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -52,7 +51,8 @@ struct Speaker {
   // Port 0x61.
   uint8_t system_control = 0x30;
 
-  std::vector<ToneChange> changes;  // every change of what the speaker sounds
+  // What the machine last reported the speaker to sound (0: silent), so only changes are told.
+  double reported_hz = 0.0;
 
   void write(uint16_t port, uint8_t value);
   uint8_t read(uint16_t port) const;
