@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -297,6 +299,8 @@ std::string read_text(const std::filesystem::path& path) {
   return s.str();
 }
 
+}  // namespace
+
 // A fresh directory per run, removed when the last RunResult holding it goes.
 std::shared_ptr<const std::filesystem::path> make_run_dir() {
   static std::atomic<int> counter{0};
@@ -313,10 +317,11 @@ std::shared_ptr<const std::filesystem::path> make_run_dir() {
   });
 }
 
+namespace {
+
 // Runs the binary in dir with its output captured into files there; answers the exit status.
-int run_process(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  std::string binary = QUORLITH_BINARY;
-  std::vector<std::string> argv_strings = {binary};
+int run_process(const std::filesystem::path& dir, const std::vector<std::string>& args, const Process& process) {
+  std::vector<std::string> argv_strings = {process.binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
   pid_t pid = ::fork();
@@ -337,6 +342,11 @@ int run_process(const std::filesystem::path& dir, const std::vector<std::string>
     ::unsetenv("DISPLAY");
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (process.max_file_bytes >= 0) {
+      struct rlimit limit {static_cast<rlim_t>(process.max_file_bytes), static_cast<rlim_t>(process.max_file_bytes)};
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing the run
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -360,20 +370,23 @@ std::vector<AudioEntry> parse_audio_log(const std::string& text) {
   return entries;
 }
 
-RunResult run_in(std::shared_ptr<const std::filesystem::path> dir, const std::vector<std::string>& args) {
+}  // namespace
+
+RunResult run_binary_in(std::shared_ptr<const std::filesystem::path> dir, const std::vector<std::string>& args,
+                        const Process& process) {
   RunResult r;
   r.dir = std::move(dir);
-  r.status = run_process(*r.dir, args);
+  r.status = run_process(*r.dir, args, process);
   r.out = read_text(*r.dir / ".stdout");
   r.err = read_text(*r.dir / ".stderr");
   return r;
 }
 
-}  // namespace
+RunResult run_binary(const std::vector<std::string>& args, const Process& process) {
+  return run_binary_in(make_run_dir(), args, process);
+}
 
-RunResult run_binary(const std::vector<std::string>& args) { return run_in(make_run_dir(), args); }
-
-RunResult run_script(const std::string& script, const std::vector<std::string>& extra_args) {
+RunResult run_script(const std::string& script, const std::vector<std::string>& extra_args, const Process& process) {
   auto dir = make_run_dir();
   {
     std::ofstream out(*dir / ".script.txt", std::ios::binary);
@@ -383,7 +396,7 @@ RunResult run_script(const std::string& script, const std::vector<std::string>& 
                                    "--screenshot", ".final.png",     "--state",     ".final.json", "--audio-log",
                                    ".audio.txt"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
-  RunResult r = run_in(dir, args);
+  RunResult r = run_binary_in(dir, args, process);
   if (r.exists(".final.png")) r.screenshot = r.read_screenshot(".final.png");
   if (r.exists(".final.json")) r.state = r.read_state(".final.json");
   r.audio_log_written = r.exists(".audio.txt");

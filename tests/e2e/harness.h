@@ -83,11 +83,23 @@ struct RunResult {
   std::optional<Json> read_state(const std::string& name) const;
 };
 
+// Which binary runs, and under what limits.
+struct Process {
+  std::string binary = QUORLITH_BINARY;  // or QUORLITH_ASAN_BINARY, the sanitized copy
+  long long max_file_bytes = -1;         // RLIMIT_FSIZE for the run (SIGXFSZ ignored); -1: none
+};
+
 // Runs `quorlith --headless --script <script> --seed 1 --screenshot --state --audio-log` plus
 // extra_args in a fresh working directory; the script's relative paths are in that directory.
-RunResult run_script(const std::string& script, const std::vector<std::string>& extra_args = {});
+RunResult run_script(const std::string& script, const std::vector<std::string>& extra_args = {},
+                     const Process& process = {});
 
-// Runs the binary with exactly these arguments, in a fresh working directory.
-RunResult run_binary(const std::vector<std::string>& args);
+// Runs the binary with exactly these arguments, in a fresh working directory (or in `dir`).
+RunResult run_binary(const std::vector<std::string>& args, const Process& process = {});
+
+// A fresh working directory, removed when the last holder lets go of it.
+std::shared_ptr<const std::filesystem::path> make_run_dir();
+RunResult run_binary_in(std::shared_ptr<const std::filesystem::path> dir, const std::vector<std::string>& args,
+                        const Process& process = {});
 
 }  // namespace e2e

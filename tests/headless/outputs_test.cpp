@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/headless/audio_out.h"
+#include "platform/headless/output_file.h"
 #include "platform/headless/png.h"
 #include "platform/headless/state_file.h"
 #include "platform/machine/clock.h"
@@ -73,9 +77,75 @@ TEST_F(OutputsTest, screenshot_is_an_indexed_png_that_reads_back_as_indices_and_
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), g->fb.pixels.begin()));
 }
 
-TEST_F(OutputsTest, screenshot_into_a_missing_directory_fails_and_leaves_nothing) {
+// What the directory holds, so a test can tell that nothing was left behind or replaced.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    names.push_back(e.path().lexically_relative(dir).string() + ":" + std::to_string(static_cast<int>(e.status().type())));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OutputsTest, a_target_that_cannot_take_the_file_is_left_as_it_was_with_the_reason) {
+  std::filesystem::create_directories(path("a_directory"));
+  ASSERT_EQ(::mkfifo(path("a_pipe").c_str(), 0644), 0);
+  {
+    std::ofstream keep(path("a_directory/inside.txt"));
+    keep << "kept";
+  }
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a_directory", "Is a directory"},
+      {"no/such/dir.png", "No such file or directory"},
+      {"a_pipe", "not a regular file"},
+      {"a_directory/", "Is a directory"},
+  };
   auto g = std::make_unique<GraphicsState>();
-  EXPECT_FALSE(write_screenshot_png(path("no/such/dir.png"), *g));
+  auto m = std::make_unique<Machine>();
+  const std::vector<std::string> before = listing(dir_);
+  for (const Case& c : cases) {
+    WriteResult shot = write_screenshot_png(path(c.name), *g);
+    EXPECT_FALSE(shot) << c.name;
+    EXPECT_EQ(shot.reason, c.reason) << c.name;
+    WriteResult state = write_state_file(path(c.name), *m);
+    EXPECT_EQ(state.reason, c.reason) << c.name;
+    EXPECT_EQ(listing(dir_), before) << c.name << ": a file was left behind or the target replaced";
+  }
+  EXPECT_EQ(read_file(path("a_directory/inside.txt")), "kept");
+}
+
+TEST_F(OutputsTest, an_output_replaces_an_older_file_whole_keeping_its_permissions_and_links) {
+  {
+    std::ofstream old(path("old.json"));
+    old << "an older, longer state file that must not show through";
+  }
+  std::filesystem::permissions(path("old.json"), std::filesystem::perms(0640));
+  std::filesystem::create_symlink("old.json", path("link.json"));
+  auto m = std::make_unique<Machine>();
+  ASSERT_TRUE(write_state_file(path("link.json"), *m));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.json")));
+  EXPECT_EQ(read_file(path("old.json")), state_json(*m));
+  EXPECT_EQ(std::filesystem::status(path("old.json")).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(listing(dir_).size(), 2u);
+}
+
+TEST_F(OutputsTest, an_output_given_up_or_abandoned_leaves_neither_a_file_nor_a_temporary) {
+  {
+    OutputFile out(path("given_up.txt"));
+    ASSERT_TRUE(out.write("half of it"));
+    out.fail("stopped");
+    EXPECT_FALSE(out.write("more"));
+    EXPECT_EQ(out.commit().reason, "stopped");
+  }
+  {
+    OutputFile out(path("abandoned.txt"));
+    out.write("never committed");
+  }
+  EXPECT_TRUE(listing(dir_).empty());
 }
 
 TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
@@ -145,6 +215,35 @@ TEST(SquareWave, sounds_only_between_changes_at_the_given_frequency) {
   EXPECT_EQ(flips, 2 * 44);
   EXPECT_EQ(s[8820], 0);
   EXPECT_EQ(s.back(), 0);
+}
+
+TEST_F(OutputsTest, recorder_streams_the_same_log_and_wave_as_the_whole_list_gives) {
+  const std::vector<ToneChange> changes = {{1000000, 660.3}, {55000000, 0.0}, {55000000, 1193.18},
+                                           {400000000, 50.0}, {999999999, 0.0}};
+  const uint64_t end_ns = 1250000000ULL;
+  {
+    AudioRecorder recorder(path("a.txt"), path("a.wav"));
+    for (const ToneChange& c : changes) recorder.hear(c);
+    EXPECT_EQ(listing(dir_).size(), 2u) << "the outputs are temporary files until the end";
+    EXPECT_FALSE(std::filesystem::exists(path("a.wav")));
+    WriteResult log, wav;
+    recorder.finish(end_ns, log, wav);
+    ASSERT_TRUE(log) << log.reason;
+    ASSERT_TRUE(wav) << wav.reason;
+  }
+  EXPECT_EQ(read_file(path("a.txt")), audio_log_text(changes));
+  std::vector<int16_t> expected = render_square_wave(changes, end_ns);
+  std::string bytes = read_file(path("a.wav"));
+  ASSERT_EQ(bytes.size(), 44 + 2 * expected.size());
+  std::string data;
+  for (int16_t v : expected) {
+    data += static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
+    data += static_cast<char>(static_cast<uint16_t>(v) >> 8);
+  }
+  EXPECT_TRUE(bytes.substr(44) == data);
+  uint32_t data_size = static_cast<uint8_t>(bytes[40]) | static_cast<uint8_t>(bytes[41]) << 8 |
+                       static_cast<uint8_t>(bytes[42]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[43])) << 24;
+  EXPECT_EQ(data_size, 2 * expected.size());
 }
 
 TEST_F(OutputsTest, wav_file_has_a_pcm_header_and_the_samples) {

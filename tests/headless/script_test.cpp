@@ -44,7 +44,18 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
       {"type \"abc\n", 1, "quote"},
       {"type abc\n", 1, "double quotes"},
       {"screenshot\n", 1, "missing argument"},
-      {"wait 1000000000s\nwait 1000000000s\nwait 1000000000s\nwait 1000000000s\n", 4, "longer"},
+      // Each number is bounded to what its command can mean, and wait says which part is wrong.
+      {"wait 86401s\n", 1, "wait: \"86401s\" is longer than a day"},
+      {"wait 1000000000s\n", 1, "longer than a day"},
+      {"wait 99999999999999999999999ms\n", 1, "longer than a day"},
+      {"wait 1e30s\n", 1, "wait: bad number \"1e30\""},
+      {"wait 2.5s\n", 1, "wait: bad number \"2.5\""},
+      {"wait ms\n", 1, "wait: missing number"},
+      {"wait 2h\n", 1, "wait: unknown unit \"h\""},
+      {"move 32768 0\n", 1, "bad number \"32768\" (a whole number from -32768 to 32767)"},
+      {"move -2147483648 0\n", 1, "bad number"},
+      {"mickeys -2147469888 947705977\n", 1, "bad number"},
+      {"click left 0 99999999999\n", 1, "bad number"},
   };
   for (const BadScript& c : cases) {
     ScriptError error;
@@ -54,12 +65,44 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
   }
 }
 
-TEST(Script, unreadable_file_is_an_error_of_line_zero) {
+TEST(Script, numbers_at_their_bounds_are_accepted) {
+  auto player = parse_ok("move -32768 32767\nmickeys 32767 -32768\nclick left -32768 -32768\nwait 86400s\n");
+  EXPECT_EQ(player->end_ns(), 86400ULL * 1000000000ULL + k_tick_ns);
+  std::string century;
+  for (int day = 0; day < 100 * 366; ++day) century += "wait 86400s\n";
+  ScriptError error;
+  EXPECT_EQ(ScriptPlayer::parse(century + "wait 1s\n", error), nullptr);
+  EXPECT_EQ(error.line, 100 * 366 + 1);
+  EXPECT_NE(error.message.find("longer than 100 years"), std::string::npos) << error.message;
+}
+
+TEST(Script, messages_quote_a_short_escaped_part_of_the_word) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fly\x1b[2J\x07\n", "unknown command \"fly\\x1b[2J\\x07\""},
+      {std::string("key a\0b\n", 8), "unknown key \"a\\x00b\""},
+      {"key \xc3\xa9\n", "unknown key \"\\xc3\\xa9\""},
+      {"fly" + std::string(10 << 20, '9') + "\n",
+       "unknown command \"fly" + std::string(57, '9') + "...\" (10485763 bytes)"},
+  };
+  for (const Case& c : cases) {
+    ScriptError error;
+    EXPECT_EQ(ScriptPlayer::parse(c.text, error), nullptr);
+    EXPECT_EQ(error.message, c.message);
+  }
+}
+
+TEST(Script, unreadable_file_is_an_error_of_line_zero_with_the_reason) {
   ScriptError error;
   EXPECT_EQ(ScriptPlayer::load("/nonexistent/dir/script.txt", error), nullptr);
   EXPECT_EQ(error.line, 0);
+  EXPECT_EQ(error.message, "cannot read the script: No such file or directory");
   EXPECT_EQ(ScriptPlayer::load(std::filesystem::temp_directory_path().string(), error), nullptr);
   EXPECT_EQ(error.line, 0);
+  EXPECT_EQ(error.message, "cannot read the script: Is a directory");
 }
 
 TEST(Script, waits_move_the_time_cursor_in_each_unit) {

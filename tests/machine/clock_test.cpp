@@ -1,6 +1,7 @@
 // Emulated time: scaled costs and the elapsed-time clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,20 @@ TEST(Clock, costs_add_up_exactly_and_the_backend_gets_a_turn_once_an_interval) {
     EXPECT_EQ(backend.at.size(), (m->clock.now_ns - backend.at[0]) / platform::k_sync_interval_ns + 1) << speed;
     for (size_t i = 1; i < backend.at.size(); ++i)
       EXPECT_GE(backend.at[i] - backend.at[i - 1], platform::k_sync_interval_ns) << speed;
+  }
+}
+
+TEST(Clock, a_cost_beyond_the_clock_is_held_at_its_end_never_wrapped) {
+  // A scale far below any accepted speed: each cost is far past what the clock can count.
+  for (double scale : {1e-20, 1e-300, 0.0}) {
+    auto m = std::make_unique<platform::Machine>();
+    m->clock.cost_scale = scale;
+    m->spend(platform::Cost::call, UINT64_MAX);
+    EXPECT_EQ(m->clock.now_ns, static_cast<uint64_t>(platform::k_longest_step_ns)) << scale;
+    for (int i = 0; i < 4; ++i) m->spend(platform::Cost::call);
+    EXPECT_EQ(m->clock.now_ns, UINT64_MAX) << scale;
+    m->spend(platform::Cost::call);
+    EXPECT_EQ(m->clock.now_ns, UINT64_MAX) << scale;
   }
 }
 

@@ -1,6 +1,7 @@
 // The mouse driver of interrupt 0x33, driven through its registers and its host inputs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "platform/machine/mouse.h"
@@ -204,6 +205,33 @@ TEST(MouseDriver, host_travel_past_a_limit_still_counts_as_motion) {
   EXPECT_EQ(s(call(d, 0x0B).cx), 80);
   d.host_move_to(325, 240);
   EXPECT_EQ(d.x, 325) << "the host pointer is absolute";
+}
+
+TEST(MouseDriver, host_values_at_the_ends_of_int_clamp_the_cursor_and_wrap_the_counters) {
+  // Worked out in 64 bits and taken modulo 2^16, as the 16-bit counters would wrap.
+  MouseDriver d;
+  d.host_move_to(INT_MIN, 0);  // from the cursor at (320, 240): -2^31 - 320 across, -240 down
+  EXPECT_EQ(d.x, 0);
+  EXPECT_EQ(d.y, 0);
+  EXPECT_EQ(d.mickeys_x, -320);
+  EXPECT_EQ(d.mickeys_y, -480);
+  d.host_move_to(INT_MAX, INT_MIN);  // 2^32 - 1 across: -1 modulo 2^16; -2^31 down, doubled: 0
+  EXPECT_EQ(d.x, 639);
+  EXPECT_EQ(d.y, 0);
+  EXPECT_EQ(d.mickeys_x, -321);
+  EXPECT_EQ(d.mickeys_y, -480);
+  d.host_mickeys(INT_MIN, INT_MAX);  // the odd mickey down is kept for the next report
+  EXPECT_EQ(d.x, 0);
+  EXPECT_EQ(d.y, 479);
+  EXPECT_EQ(d.mickeys_x, -321);
+  EXPECT_EQ(d.mickeys_y, -481);
+  EXPECT_EQ(d.mickey_remainder_y, 1);
+  for (int i = 0; i < 3; ++i) d.host_mickeys(INT_MAX, INT_MIN);
+  EXPECT_EQ(d.x, 639);
+  EXPECT_EQ(d.y, 0);
+  EXPECT_EQ(d.mickeys_x, -324);
+  EXPECT_EQ(d.mickeys_y, -481);
+  EXPECT_EQ(d.mickey_remainder_y, -1);
 }
 
 TEST(MouseDriver, conditional_off_hides_on_entering_until_the_next_show) {
