@@ -41,10 +41,17 @@ std::string wav_header(uint64_t samples) {
   return out;
 }
 
-// The time of sample i, in whole nanoseconds (i stays far below 2^64 / 10^9).
-uint64_t sample_time_ns(uint64_t i) { return i * k_ns_per_s / k_wav_sample_rate; }
-
 }  // namespace
+
+// Whole seconds and the rest apart, so that no time up to the clock's end overflows.
+uint64_t samples_before(uint64_t t_ns) {
+  uint64_t rest = (t_ns % k_ns_per_s) * k_wav_sample_rate;
+  return t_ns / k_ns_per_s * k_wav_sample_rate + (rest + k_ns_per_s - 1) / k_ns_per_s;
+}
+
+uint64_t samples_until(uint64_t end_ns) {
+  return end_ns / k_ns_per_s * k_wav_sample_rate + (end_ns % k_ns_per_s) * k_wav_sample_rate / k_ns_per_s;
+}
 
 std::string audio_log_line(const ToneChange& c) {
   char line[64];
@@ -58,9 +65,10 @@ std::string audio_log_text(std::span<const ToneChange> changes) {
   return out;
 }
 
-std::size_t SquareWave::render(uint64_t t_ns, std::span<int16_t> out) {
+std::size_t SquareWave::render(uint64_t end, std::span<int16_t> out) {
   std::size_t n = 0;
-  while (n < out.size() && next_ < k_wav_max_samples + 1 && sample_time_ns(next_) < t_ns) {
+  end = std::min(end, k_wav_max_samples + 1);  // one past what a file holds tells that it is full
+  while (n < out.size() && next_ < end) {
     int16_t s = 0;
     if (frequency_ > 0.0) {
       s = phase_ < 0.5 ? k_amplitude : static_cast<int16_t>(-k_amplitude);
@@ -77,14 +85,17 @@ std::vector<int16_t> render_square_wave(std::span<const ToneChange> changes, uin
   SquareWave wave;
   std::vector<int16_t> samples;
   std::array<int16_t, k_chunk_samples> chunk;
-  auto render_until = [&](uint64_t t_ns) {
-    while (std::size_t n = wave.render(t_ns, chunk)) samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+  const uint64_t count = samples_until(end_ns);
+  auto render_until = [&](uint64_t end) {
+    while (std::size_t n = wave.render(std::min(end, count), chunk)) {
+      samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+    }
   };
   for (const ToneChange& c : changes) {
-    render_until(std::min(c.time_ns, end_ns));
+    render_until(samples_before(c.time_ns));
     wave.change(c.frequency_hz);
   }
-  render_until(end_ns);
+  render_until(count);
   return samples;
 }
 
@@ -98,11 +109,11 @@ AudioRecorder::AudioRecorder(const std::string& log_path, const std::string& wav
 
 AudioRecorder::~AudioRecorder() = default;
 
-void AudioRecorder::render_wav(uint64_t t_ns) {
+void AudioRecorder::render_wav(uint64_t end) {
   if (!wav_ || !wav_->ok()) return;
   std::array<int16_t, k_chunk_samples> chunk;
   std::array<unsigned char, 2 * k_chunk_samples> bytes;
-  while (std::size_t n = wave_.render(t_ns, chunk)) {
+  while (std::size_t n = wave_.render(end, chunk)) {
     for (std::size_t i = 0; i < n; ++i) {
       uint16_t u = static_cast<uint16_t>(chunk[i]);
       bytes[2 * i] = static_cast<unsigned char>(u & 0xFF);  // little-endian
@@ -117,14 +128,14 @@ void AudioRecorder::render_wav(uint64_t t_ns) {
 
 void AudioRecorder::hear(const ToneChange& change) {
   if (log_) log_->write(audio_log_line(change));
-  render_wav(change.time_ns);
+  render_wav(samples_before(change.time_ns));
   wave_.change(change.frequency_hz);
 }
 
 void AudioRecorder::finish(uint64_t end_ns, WriteResult& log, WriteResult& wav) {
   if (log_) log = log_->commit();
   if (wav_) {
-    render_wav(end_ns);
+    render_wav(samples_until(end_ns));
     std::string header = wav_header(wave_.samples_done());
     wav_->write_at(0, header.data(), header.size());
     wav = wav_->commit();

@@ -21,13 +21,19 @@ inline constexpr uint64_t k_wav_max_samples = (0xFFFFFFFFULL - 36) / 2;
 std::string audio_log_line(const ToneChange& change);
 std::string audio_log_text(std::span<const ToneChange> changes);
 
+// Samples whose time (i / k_wav_sample_rate s, in whole nanoseconds) comes before t_ns: where a
+// change at t_ns takes effect.
+uint64_t samples_before(uint64_t t_ns);
+// The samples of a recording that ends at end_ns.
+uint64_t samples_until(uint64_t end_ns);
+
 // The speaker's square wave, 16-bit mono at k_wav_sample_rate, rendered in order: sample i
-// (at i / k_wav_sample_rate s) sounds the last change at or before its time.
+// sounds the last change at or before its time.
 class SquareWave {
  public:
-  // Fills `out` with the next samples that come before time t_ns; answers how many (fewer than
-  // out holds when t_ns is reached).
-  std::size_t render(uint64_t t_ns, std::span<int16_t> out);
+  // Fills `out` with the next samples up to (not including) sample `end`; answers how many
+  // (fewer than out holds when `end` is reached).
+  std::size_t render(uint64_t end, std::span<int16_t> out);
   void change(double frequency_hz) { frequency_ = frequency_hz; }
   uint64_t samples_done() const { return next_; }
 
@@ -53,7 +59,7 @@ class AudioRecorder {
   void finish(uint64_t end_ns, WriteResult& log, WriteResult& wav);
 
  private:
-  void render_wav(uint64_t t_ns);
+  void render_wav(uint64_t end);  // up to (not including) sample `end`
   std::unique_ptr<OutputFile> log_, wav_;
   SquareWave wave_;
 };

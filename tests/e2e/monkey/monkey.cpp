@@ -275,6 +275,10 @@ int run_all(const Settings& settings) {
       if (it == running.end()) continue;
       finish(it->second, wstatus, settings, totals);
       running.erase(it);
+      if (settings.count >= 100 && totals.scripts % (settings.count / 10) == 0 && totals.scripts < settings.count) {
+        std::printf("monkey: %d of %d scripts run, %d failed\n", totals.scripts, settings.count, totals.failed);
+        std::fflush(stdout);
+      }
       continue;
     }
     // None finished yet: look out for a run past its time limit, then wait a little.
