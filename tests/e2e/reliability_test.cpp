@@ -171,7 +171,7 @@ TEST(Outputs, a_write_past_the_file_size_limit_leaves_no_cut_file) {
 
 TEST(Outputs, help_names_the_status_of_an_output_that_could_not_be_written) {
   RunResult r = run_binary({"--help"});
-  EXPECT_THAT(r.out, HasSubstr("3 an output file could not be written"));
+  EXPECT_THAT(r.out, HasSubstr("3 when an output file could not be written"));
 }
 
 // ---- under the sanitizers ---------------------------------------------------------------------

@@ -196,7 +196,8 @@ pid_t start(Run& run, const Settings& settings) {
   std::string seed = std::to_string(run.seed);
   std::vector<std::string> args = {settings.binary, "--headless",   "--script",     "script.txt",
                                    "--seed",         seed,           "--screenshot", "final.png",
-                                   "--state",        "final.json",   "--audio-log",  "audio.txt"};
+                                   "--state",        "final.json",   "--audio-log",  "audio.txt",
+                                   "--save-dir",     "saved"};  // Ctrl+S saves into the run's own folder
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
