@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "harness.h"
 
@@ -195,6 +197,33 @@ TEST(Sanitized, the_mouse_at_the_ends_of_its_range_runs_clean) {
     EXPECT_EQ(refused.status, 2) << s;
     EXPECT_THAT(refused.err, HasSubstr("bad number")) << s;
   }
+}
+
+// ---- the random-input run ---------------------------------------------------------------------
+
+TEST(Monkey, a_failing_seed_is_printed_with_the_command_that_replays_it_and_replays_the_same) {
+  auto dir = make_run_dir();
+  auto run_monkey = [&](const std::string& sub) {
+    Process monkey;
+    monkey.binary = QUORLITH_MONKEY;
+    return run_binary_in(dir, {"--binary", "/bin/false", "--seed", "7", "--count", "2", "--events", "300",
+                               "--dir", (*dir / sub).string()},
+                         monkey);
+  };
+  RunResult first = run_monkey("first");
+  EXPECT_EQ(first.status, 1);
+  EXPECT_THAT(first.err, HasSubstr("monkey: seed 7 failed: exit status 1"));
+  EXPECT_THAT(first.err, HasSubstr("monkey: seed 8 failed"));
+  EXPECT_THAT(first.err, HasSubstr("--binary /bin/false --seed 8 --count 1 --events 300"));
+  EXPECT_THAT(first.out, HasSubstr("2 scripts from seed 7, 600 events"));
+  RunResult again = run_monkey("again");
+  std::ifstream a(*dir / "first" / "seed-8" / "script.txt"), b(*dir / "again" / "seed-8" / "script.txt");
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  const std::string script = sa.str();
+  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 301);  // the replay line and the events
+  EXPECT_EQ(script, sb.str());
 }
 
 }  // namespace
