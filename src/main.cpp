@@ -13,11 +13,11 @@
 #include <system_error>
 
 #include "app/quorlith.h"
-#include "platform/headless/audio_out.h"
+#include "platform/host/audio_out.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/png.h"
-#include "platform/headless/script.h"
-#include "platform/headless/state_file.h"
+#include "platform/host/png.h"
+#include "platform/host/script.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/session/session.h"

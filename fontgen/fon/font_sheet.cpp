@@ -8,7 +8,7 @@
 
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
-#include "platform/headless/png.h"
+#include "platform/host/png.h"
 #include "platform/machine/machine.h"
 
 using namespace platform;

@@ -17,7 +17,6 @@
 #include "fonts/fonts.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
-#include "platform/machine/backend.h"
 #include "platform/machine/pc.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"

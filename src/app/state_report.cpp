@@ -1,8 +1,9 @@
-// The program's globals as JSON values, keyed by their own names, for the state file.
+// The program's globals by their own names, for the state file.
 #include "app/state_report.h"
 
-#include <cstdio>
-#include <string>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/loop.h"
 #include "globals/globals.h"
@@ -13,50 +14,37 @@ namespace app {
 namespace {
 
 using globals::core;
+using platform::StateValue;
 
-std::string num(long long v) { return std::to_string(v); }
+StateValue num(int64_t v) { return StateValue::of_number(v); }
 
 template <typename Array>
-std::string array_of(const Array& values) {
-  std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ",";
-    out += num(static_cast<long long>(values[i]));
-  }
-  return out + "]";
+StateValue array_of(const Array& values) {
+  std::vector<StateValue> items;
+  for (const auto& v : values) items.push_back(num(static_cast<int64_t>(v)));
+  return StateValue::of_list(std::move(items));
 }
 
-std::string text(const char* s) {
-  std::string out = "\"";
-  for (const char* p = s; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') out += '\\';
-    if (c < 0x20 || c >= 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+StateValue video_config_of(const platform::videoconfig& c) {
+  return StateValue::of_record({{"numxpixels", num(c.numxpixels)},
+                                {"numypixels", num(c.numypixels)},
+                                {"numtextrows", num(c.numtextrows)},
+                                {"numcolors", num(c.numcolors)}});
 }
 
-std::string video_config_of(const platform::videoconfig& c) {
-  return "{\"numxpixels\": " + num(c.numxpixels) + ", \"numypixels\": " + num(c.numypixels) +
-         ", \"numtextrows\": " + num(c.numtextrows) + ", \"numcolors\": " + num(c.numcolors) + "}";
-}
-
-std::string font_info_of(const platform::_fontinfo& f) {
-  return "{\"type\": " + num(f.type) + ", \"ascent\": " + num(f.ascent) + ", \"pixwidth\": " +
-         num(f.pixwidth) + ", \"pixheight\": " + num(f.pixheight) + ", \"avgwidth\": " +
-         num(f.avgwidth) + ", \"filename\": " + text(f.filename) + ", \"facename\": " +
-         text(f.facename) + "}";
+StateValue font_info_of(const platform::_fontinfo& f) {
+  return StateValue::of_record({{"type", num(f.type)},
+                                {"ascent", num(f.ascent)},
+                                {"pixwidth", num(f.pixwidth)},
+                                {"pixheight", num(f.pixheight)},
+                                {"avgwidth", num(f.avgwidth)},
+                                {"filename", StateValue::of_text(f.filename)},
+                                {"facename", StateValue::of_text(f.facename)}});
 }
 
 }  // namespace
 
-std::vector<platform::StateEntry> state_report() {
+platform::StateReport state_report() {
   const auto& walk = palette::state;
   return {
       {"XSCREEN", num(core.XSCREEN)},
@@ -93,6 +81,6 @@ std::vector<platform::StateEntry> state_report() {
   };
 }
 
-void register_state_report() { platform::machine().program_state = state_report; }
+void register_state_report() { platform::set_state_reporter(state_report); }
 
 }  // namespace app

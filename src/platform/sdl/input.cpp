@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/headless/png.h"
+#include "platform/host/png.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/window.h"
 

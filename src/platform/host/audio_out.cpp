@@ -1,5 +1,5 @@
 // The speaker's record of a run: the change log as text, and the sound rendered into a WAV file.
-#include "platform/headless/audio_out.h"
+#include "platform/host/audio_out.h"
 
 #include <cstdio>
 #include <fstream>

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/audio_out.h"
-#include "platform/headless/png.h"
-#include "platform/headless/state_file.h"
+#include "platform/host/audio_out.h"
+#include "platform/host/png.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 
@@ -80,7 +80,13 @@ TEST_F(OutputsTest, screenshot_into_a_missing_directory_fails_and_leaves_nothing
 
 TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
   auto m = std::make_unique<Machine>();
-  m->program_state = [] { return std::vector<StateEntry>{{"tool", "4"}, {"name", "\"x\""}}; };
+  MachineBinding bound(*m);
+  set_state_reporter([] {
+    StateValue pair = StateValue::of_list({StateValue::of_number(1), StateValue::of_number(-2)});
+    return StateReport{{"tool", StateValue::of_number(4)},
+                       {"name", StateValue::of_text("x")},
+                       {"record", StateValue::of_record({{"pair", pair}, {"on", StateValue::of_bool(false)}})}};
+  });
   m->graphics.color = 12;
   m->graphics.linestyle = 0xF0F0;
   m->graphics.graphics_mode = true;
@@ -88,7 +94,8 @@ TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
   m->fonts.text_vector = {0, 1};
   std::string json = state_json(*m);
   EXPECT_EQ(json.find("\"tool\": 4"), json.find('"'));  // program keys come first
-  for (const char* part : {"\"name\": \"x\"", "\"current_color\": 12", "\"linestyle\": 61680",
+  for (const char* part : {"\"name\": \"x\"", R"("record": {"pair": [1, -2], "on": false})",
+                           "\"current_color\": 12", "\"linestyle\": 61680",
                            "\"fillmask\": null", "\"palette\": [0, 2752512, 10752,", "\"text_vector\": [0, 1]",
                            "\"font\": null", "\"cursor_shown\": true", "\"video_mode\": \"graphics\""}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;

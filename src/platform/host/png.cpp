@@ -1,5 +1,5 @@
 // Screenshots: the framebuffer as an 8-bit indexed PNG (colour type 3) with a 16-entry palette.
-#include "platform/headless/png.h"
+#include "platform/host/png.h"
 
 #include <png.h>
 
