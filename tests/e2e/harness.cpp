@@ -4,7 +4,6 @@
 #include "harness.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,79 +165,16 @@ int Screenshot::count(int index, int x1, int y1, int x2, int y2) const {
   return n;
 }
 
-namespace {
-
-// libpng long-jumps on errors: nothing with a destructor lives in these two functions' frames
-// across the setjmp except what is created before it.
-bool read_png_file(std::FILE* f, Screenshot& shot) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  shot.width = static_cast<int>(png_get_image_width(png, info));
-  shot.height = static_cast<int>(png_get_image_height(png, info));
-  png_colorp colors = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colors, &count);
-  shot.palette.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) shot.palette[static_cast<size_t>(i)] = {colors[i].red, colors[i].green, colors[i].blue};
-  shot.indices.resize(static_cast<size_t>(shot.width * shot.height));
-  for (int y = 0; y < shot.height; ++y) png_read_row(png, shot.indices.data() + y * shot.width, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-bool write_png_file(std::FILE* f, const Screenshot& shot) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width), static_cast<png_uint_32>(shot.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colors(std::max<size_t>(shot.palette.size(), 1));
-  for (size_t i = 0; i < shot.palette.size(); ++i) colors[i] = {shot.palette[i][0], shot.palette[i][1], shot.palette[i][2]};
-  png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < shot.height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(shot.indices.data() + y * shot.width));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 std::optional<Screenshot> read_png(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::optional<platform::IndexedImage> image = platform::read_indexed_png(path.string());
+  if (!image) return std::nullopt;
   Screenshot shot;
-  bool ok = read_png_file(f, shot);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  static_cast<platform::IndexedImage&>(shot) = std::move(*image);
   return shot;
 }
 
 bool write_png(const std::filesystem::path& path, const Screenshot& shot) {
-  std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = write_png_file(f, shot);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return platform::write_indexed_png(path.string(), shot);
 }
 
 // ---- golden images ----------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/png.h"
+
 namespace e2e {
 
 // ---- JSON (the state file) --------------------------------------------------------------------
@@ -40,11 +42,8 @@ std::optional<Json> parse_json(const std::string& text, std::string* error = nul
 
 // ---- screenshots ------------------------------------------------------------------------------
 
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> indices;                 // palette index per pixel, rows of width
-  std::vector<std::array<uint8_t, 3>> palette;  // RGB per entry
-
+// A screenshot as the project's PNG codec reads it: palette indices and RGB palette entries.
+struct Screenshot : platform::IndexedImage {
   int pixel(int x, int y) const { return indices.at(static_cast<size_t>(y * width + x)); }
   // Pixels of `index` in the rectangle (corners inclusive).
   int count(int index, int x1, int y1, int x2, int y2) const;

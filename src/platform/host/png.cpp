@@ -1,8 +1,9 @@
-// Screenshots: the framebuffer as an 8-bit indexed PNG (colour type 3) with a 16-entry palette.
+// The PNG codec: 8-bit indexed pictures through libpng, and screenshots of the framebuffer.
 #include "platform/host/png.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -12,8 +13,12 @@ namespace platform {
 
 namespace {
 
-// libpng reports errors by longjmp; this keeps every object with a destructor out of its way.
-bool write_png_rows(std::FILE* file, const GraphicsState& graphics) {
+// Larger pictures are refused when read: no file of ours comes near, and the size stays in range.
+constexpr png_uint_32 k_max_side = 16384;
+
+// libpng reports errors by longjmp; these two functions keep every object with a destructor out
+// of its way (what they fill is created by their callers).
+bool write_rows(std::FILE* file, const IndexedImage& image, const std::vector<png_color>& colors) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -26,34 +31,92 @@ bool write_png_rows(std::FILE* file, const GraphicsState& graphics) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, k_screen_width, k_screen_height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colors[16];
-  for (int i = 0; i < 16; ++i) {
-    uint32_t v = graphics.palette[static_cast<size_t>(i)];
-    colors[i].red = dac_to_8bit(v & 0xFF);
-    colors[i].green = dac_to_8bit((v >> 8) & 0xFF);
-    colors[i].blue = dac_to_8bit((v >> 16) & 0xFF);
-  }
-  png_set_PLTE(png, info, colors, 16);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
   png_write_info(png, info);
-  for (int y = 0; y < k_screen_height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(graphics.fb.row(y)));
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width));
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
+// Reads the header into image (its size and palette), then the rows into image.indices.
+bool read_rows(std::FILE* file, IndexedImage& image) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+      width > k_max_side || height > k_max_side) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  png_colorp colors = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colors, &count);
+  image.palette.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) image.palette[static_cast<size_t>(i)] = {colors[i].red, colors[i].green, colors[i].blue};
+  image.indices.resize(static_cast<size_t>(width) * height);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, image.indices.data() + static_cast<size_t>(y) * width, nullptr);
+  }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
 }  // namespace
 
-bool write_screenshot_png(const std::string& path, const GraphicsState& graphics) {
+bool write_indexed_png(const std::string& path, const IndexedImage& image) {
+  // A PNG palette has at least one entry.
+  std::vector<png_color> colors(std::max<size_t>(image.palette.size(), 1));
+  for (size_t i = 0; i < image.palette.size(); ++i) {
+    colors[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  bool ok = write_png_rows(file, graphics);
+  bool ok = write_rows(file, image, colors);
   if (std::fclose(file) != 0) ok = false;
   if (!ok) std::remove(path.c_str());
   return ok;
+}
+
+std::optional<IndexedImage> read_indexed_png(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  IndexedImage image;
+  bool ok = read_rows(file, image);
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return image;
+}
+
+IndexedImage screenshot_image(const GraphicsState& graphics) {
+  IndexedImage image;
+  image.width = k_screen_width;
+  image.height = k_screen_height;
+  image.indices.assign(graphics.fb.pixels.begin(), graphics.fb.pixels.end());
+  for (uint32_t v : graphics.palette) {
+    image.palette.push_back({dac_to_8bit(v & 0xFF), dac_to_8bit((v >> 8) & 0xFF), dac_to_8bit((v >> 16) & 0xFF)});
+  }
+  return image;
+}
+
+bool write_screenshot_png(const std::string& path, const GraphicsState& graphics) {
+  return write_indexed_png(path, screenshot_image(graphics));
 }
 
 }  // namespace platform
