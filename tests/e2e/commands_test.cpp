@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
-
-using namespace commands;
 
 // A script that presses each key in turn and writes the state after each as sN.json.
 std::string keys_with_states(const std::vector<std::string>& keys) {
@@ -25,11 +22,13 @@ std::string keys_with_states(const std::vector<std::string>& keys) {
 TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour) {
   struct Row {
     const char* key;
-    int tool;
+    Tool tool;
   };
   const std::vector<Row> rows = {
-      {"e", 2},   {"r", 1},   {"E", 4},         {"R", 5},         {"L", 6},      {"g", 7},
-      {"p", 25},  {"f", 99},  {"Ctrl+F2", 666}, {"Ctrl+F3", 667}, {"Alt+F8", 111},
+      {"e", Tool::lined_ellipse},    {"r", Tool::lined_rectangle}, {"E", Tool::solid_ellipse},
+      {"R", Tool::filled_rectangle}, {"L", Tool::lines},           {"g", Tool::no_tool},
+      {"p", Tool::brush},            {"f", Tool::flood_fill},      {"Ctrl+F2", Tool::arc},
+      {"Ctrl+F3", Tool::pie},        {"Alt+F8", Tool::spiral},
   };
   std::vector<std::string> keys;
   for (const Row& row : rows) keys.push_back(row.key);
@@ -37,7 +36,7 @@ TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour
   ASSERT_EQ(r.status, 0) << r.err;
   for (size_t i = 0; i < rows.size(); ++i) {
     Json s = state_of(r, "s" + std::to_string(i) + ".json");
-    EXPECT_EQ(s["type"].as_int(), rows[i].tool) << rows[i].key;
+    EXPECT_EQ(s["type"].as_int(), code(rows[i].tool)) << rows[i].key;
     EXPECT_EQ(s["current_color"].as_int(), k_start_color) << rows[i].key;
   }
   EXPECT_EQ(count_warbles(r.audio), 0);
@@ -65,7 +64,7 @@ TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
     Json twice = state_of(r, "s" + std::to_string(2 * i + 1) + ".json");
     EXPECT_EQ(once[rows[i].flag].as_int(), 1 - rows[i].start) << rows[i].key;
     EXPECT_EQ(twice[rows[i].flag].as_int(), rows[i].start) << rows[i].key;
-    EXPECT_EQ(twice["type"].as_int(), 1) << rows[i].key;
+    EXPECT_EQ(twice["type"].as_int(), code(Tool::lined_rectangle)) << rows[i].key;
     EXPECT_EQ(twice["current_color"].as_int(), k_start_color) << rows[i].key;
   }
 }
@@ -146,7 +145,7 @@ TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) 
     Json before = state_of(r, "before.json");
     Json after = state_of(r, "after.json");
     EXPECT_EQ(dump(after), dump(before)) << key;
-    EXPECT_EQ(after["type"].as_int(), 5) << key;
+    EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle)) << key;
   }
 }
 
@@ -197,7 +196,7 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
   EXPECT_EQ(cleared["MY"].as_int(), 242);
   for (const Json& used : cleared["color_used"].array) EXPECT_EQ(used.as_int(), 0);
   EXPECT_TRUE(cleared["cursor_shown"].boolean);
-  EXPECT_EQ(cleared["type"].as_int(), 1);
+  EXPECT_EQ(cleared["type"].as_int(), code(Tool::lined_rectangle));
   EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
 
   // Only the frame and the one focus cross are left, exactly as at start-up.
@@ -224,7 +223,7 @@ TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard
   EXPECT_NE(dump(cycling["palette"]), dump(standard["palette"]));
   EXPECT_EQ(cycling["palette"][0].as_int(), 0);  // index 0 is never cycled
   EXPECT_EQ(dump(restored["palette"]), dump(standard["palette"]));
-  EXPECT_EQ(restored["type"].as_int(), 1);
+  EXPECT_EQ(restored["type"].as_int(), code(Tool::lined_rectangle));
 }
 
 TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
@@ -242,7 +241,7 @@ TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
   EXPECT_EQ(walking["c_array"][k_start_color].as_int64(), swapped);
   // Esc ends the walk and is not read again as a command: no quit prompt.
   Json after = state_of(r, "after.json");
-  EXPECT_EQ(after["type"].as_int(), 1);
+  EXPECT_EQ(after["type"].as_int(), code(Tool::lined_rectangle));
   EXPECT_EQ(after["current_color"].as_int(), k_start_color);
   EXPECT_TRUE(after["cursor_shown"].boolean);
 }
@@ -258,7 +257,7 @@ TEST(TitleKey, f2_runs_the_title_animation_again_and_keeps_the_tool) {
   EXPECT_NE(dump(before["c_array"]) + dump(before["r"]) + dump(before["g"]) + dump(before["b"]),
             dump(after["c_array"]) + dump(after["r"]) + dump(after["g"]) + dump(after["b"]));
   EXPECT_EQ(after["mirror_on"].as_int(), 0);
-  EXPECT_EQ(after["type"].as_int(), 5);
+  EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle));
   EXPECT_EQ(after["current_color"].as_int(), before["current_color"].as_int());
 }
 

@@ -1,6 +1,7 @@
-// The end-to-end harness: process runs, PNG reading and writing, a small JSON parser, goldens.
+// The end-to-end harness: process runs, screenshots through the project's PNG codec, a small
+// JSON parser, goldens, and the shared script pieces and checks.
 //
-// Sections: JSON, screenshots, golden images, runs.
+// Sections: JSON, screenshots, golden images, runs, script pieces, checks.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -325,6 +326,108 @@ RunResult run_script(const std::string& script, const std::vector<std::string>& 
   r.audio_log_written = r.exists(".audio.txt");
   if (r.audio_log_written) r.audio = parse_audio_log(read_text(r.file(".audio.txt")));
   return r;
+}
+
+// ---- script pieces ----------------------------------------------------------------------------
+
+std::string after_title() { return "wait 1s\nkey r\nwait 300ms\n"; }
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+std::string click(int x, int y, const char* button) {
+  return std::string("click ") + button + " " + at(x, y) + "\nwait 50ms\n";
+}
+
+std::string tool(Tool t) {
+  switch (t) {
+    case Tool::lined_rectangle: return click(30, 70);
+    case Tool::lined_ellipse: return click(70, 70);
+    case Tool::lines: return click(30, 120);
+    case Tool::text: return click(70, 120);
+    case Tool::filled_rectangle: return click(30, 160);
+    case Tool::solid_ellipse: return click(70, 160);
+    case Tool::brush: return click(70, 210);
+    default: return "";
+  }
+}
+
+std::string pick(int index) { return click(280 + 22 * index, 458); }
+
+// ---- checks -----------------------------------------------------------------------------------
+
+Json state_of(const RunResult& r, const std::string& name) {
+  std::optional<Json> s = r.read_state(name);
+  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
+  return s ? *s : Json{};
+}
+
+int state_int(const RunResult& r, const char* key) { return r.state ? (*r.state)[key].as_int() : -999; }
+
+Screenshot shot_of(const RunResult& r, const std::string& name) {
+  std::optional<Screenshot> s = r.read_screenshot(name);
+  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
+  return s ? *s : Screenshot{};
+}
+
+std::string dump(const Json& j) {
+  switch (j.type) {
+    case Json::Type::null: return "null";
+    case Json::Type::boolean: return j.boolean ? "true" : "false";
+    case Json::Type::number: return std::to_string(j.as_int64());
+    case Json::Type::string: return '"' + j.string + '"';
+    case Json::Type::array: {
+      std::string s = "[";
+      for (const Json& e : j.array) s += dump(e) + ",";
+      return s + "]";
+    }
+    case Json::Type::object: {
+      std::string s;
+      for (const auto& [k, v] : j.object) s += k + "=" + dump(v) + "\n";
+      return s;
+    }
+  }
+  return "";
+}
+
+std::vector<int> changed_from_standard(const Json& state, const char* table) {
+  std::vector<int> out;
+  for (size_t i = 0; i < k_standard_palette.size(); ++i) {
+    if (state[table][i].as_int64() != k_standard_palette[i]) out.push_back(static_cast<int>(i));
+  }
+  return out;
+}
+
+int differing(const Screenshot& a, const Screenshot& b, int x1, int y1, int x2, int y2) {
+  if (a.indices.empty() || b.indices.empty()) return -1;
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+int differing(const Screenshot& a, const Screenshot& b) { return differing(a, b, 0, 0, 639, 479); }
+
+Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2) {
+  Screenshot out;
+  if (s.indices.empty()) return out;
+  out.width = x2 - x1 + 1;
+  out.height = y2 - y1 + 1;
+  out.palette = s.palette;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) out.indices.push_back(static_cast<uint8_t>(s.pixel(x, y)));
+  return out;
+}
+
+bool near_hz(double hz, double target) { return hz > target - 5.0 && hz < target + 5.0; }
+
+int count_warbles(const std::vector<AudioEntry>& audio) {
+  int n = 0;
+  for (size_t i = 0; i + 4 < audio.size(); ++i) {
+    if (near_hz(audio[i].hz, 500) && near_hz(audio[i + 1].hz, 2000) &&
+        near_hz(audio[i + 2].hz, 1000) && near_hz(audio[i + 3].hz, 750) && audio[i + 4].hz == 0.0)
+      ++n;
+  }
+  return n;
 }
 
 }  // namespace e2e

@@ -1,5 +1,8 @@
 // The end-to-end harness: runs the real quorlith binary on a script in a temporary directory and
-// reads back what it wrote (screenshot, state file, audio log), plus golden image comparison.
+// reads back what it wrote (screenshot, state file, audio log), plus golden image comparison and
+// the script pieces and checks the scenarios share.
+//
+// Sections: JSON; screenshots; runs; script pieces; checks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "globals/tool_code.h"
 #include "platform/host/png.h"
 
 namespace e2e {
@@ -88,5 +92,57 @@ RunResult run_script(const std::string& script, const std::vector<std::string>& 
 
 // Runs the binary with exactly these arguments, in a fresh working directory.
 RunResult run_binary(const std::vector<std::string>& args);
+
+// ---- script pieces ----------------------------------------------------------------------------
+
+using globals::Tool;
+
+// The title animation runs until a key is waiting; that key is the first command.
+inline constexpr const char* k_start = "wait 1s\n";
+// Shapes are drawn in colour 9 until a colour is picked.
+inline constexpr int k_start_color = 9;
+// The VGA's standard palette (0x00BBGGRR), which F4 and the end of the title put back.
+inline constexpr std::array<int64_t, 16> k_standard_palette = {
+    0x000000, 0x2A0000, 0x002A00, 0x2A2A00, 0x00002A, 0x2A002A, 0x00152A, 0x2A2A2A,
+    0x151515, 0x3F1515, 0x153F15, 0x3F3F15, 0x15153F, 0x3F153F, 0x153F3F, 0x3F3F3F};
+
+// A tool's code as the state file gives it ("type", "oldtype").
+constexpr int code(Tool t) { return static_cast<int>(t); }
+
+// Lets the title sweep run a moment, then stops it with "r" (tool 1, already current).
+std::string after_title();
+// "X Y" for a script line.
+std::string at(int x, int y);
+// A short press of one button at (x, y), then a pause with the button up.
+std::string click(int x, int y, const char* button = "left");
+// A tool chosen by its button in the tool column; empty for a tool without a button.
+std::string tool(Tool t);
+// A drawing colour picked in the colour bar (left press on swatch i).
+std::string pick(int index);
+
+// ---- checks -----------------------------------------------------------------------------------
+
+// The state file `name` that a script command wrote, or an empty object when it is missing.
+Json state_of(const RunResult& r, const std::string& name);
+// The integer `key` of the final state, or -999 when there is no final state.
+int state_int(const RunResult& r, const char* key);
+// A script screenshot, or an empty one (every comparison fails) when it is missing.
+Screenshot shot_of(const RunResult& r, const std::string& name);
+// A JSON value as text, so that whole states can be compared and shown.
+std::string dump(const Json& j);
+// Indices whose entry of the list `table` ("palette" or "c_array") differs from the standard palette.
+std::vector<int> changed_from_standard(const Json& state, const char* table);
+
+// Pixels whose palette index differs between a and b in the rectangle (corners inclusive);
+// -1 when either is empty.
+int differing(const Screenshot& a, const Screenshot& b, int x1, int y1, int x2, int y2);
+int differing(const Screenshot& a, const Screenshot& b);
+// The rectangle (corners inclusive) of a screenshot as a screenshot of its own, palette kept.
+Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2);
+
+// Within 5 Hz of target.
+bool near_hz(double hz, double target);
+// Warbles in the audio log: the four tones 500, 2000, 1000, 750 Hz in a row, then silence.
+int count_warbles(const std::vector<AudioEntry>& audio);
 
 }  // namespace e2e
