@@ -15,8 +15,8 @@ namespace globals {
 struct Core {
   int16_t XSCREEN = 263;  // half-width of the limits put on a drawing press
   int16_t YSCREEN = 193;  // half-height of those limits
-  int16_t MX = 369;       // the focus point, physical pixels: the drawing area's logical origin
-  int16_t MY = 242;
+  int16_t MX = 369;       // the focus point, physical pixels: the drawing area's logical origin,
+  int16_t MY = 242;       // starting at its middle (workspace::k_home_x, k_home_y)
   int16_t size = 5;       // size number of the user's font
   int16_t font1 = 3;      // font number of the user's font
   int8_t ipick = 1;       // selected mask of fillmask_table

@@ -200,7 +200,7 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
   EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
 
   // Only the frame and the one focus cross are left, exactly as at start-up.
-  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), 106, 45, 632, 440);
+  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), k_area_left, k_area_top, k_area_right, k_area_bottom);
   EXPECT_EQ(diff, 0);
 
   // The cursor stands at the focus point: a right press where it is moves the focus point to

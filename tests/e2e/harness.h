@@ -18,6 +18,7 @@
 
 #include "globals/tool_code.h"
 #include "platform/host/png.h"
+#include "workspace/layout.h"
 
 namespace e2e {
 
@@ -96,6 +97,10 @@ RunResult run_binary(const std::vector<std::string>& args);
 // ---- script pieces ----------------------------------------------------------------------------
 
 using globals::Tool;
+using workspace::k_area_bottom;
+using workspace::k_area_left;
+using workspace::k_area_right;
+using workspace::k_area_top;
 
 // The title animation runs until a key is waiting; that key is the first command.
 inline constexpr const char* k_start = "wait 1s\n";

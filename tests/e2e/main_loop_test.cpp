@@ -21,13 +21,13 @@ TEST(LineStyle, focus_moves_and_border_picks_return_to_the_saved_style_but_del_k
   // The new frame is solid in the border colour along all four sides.
   std::optional<Screenshot> framed = r.read_screenshot("framed.png");
   ASSERT_TRUE(framed);
-  EXPECT_EQ(framed->count(4, 106, 45, 632, 45), 527);
-  EXPECT_EQ(framed->count(4, 106, 440, 632, 440), 527);
-  EXPECT_EQ(framed->count(4, 106, 45, 106, 440), 396);
-  EXPECT_EQ(framed->count(4, 632, 45, 632, 440), 396);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_top, k_area_right, k_area_top), 527);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_bottom, k_area_right, k_area_bottom), 527);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_top, k_area_left, k_area_bottom), 396);
+  EXPECT_EQ(framed->count(4, k_area_right, k_area_top, k_area_right, k_area_bottom), 396);
   // Del frames the area in the border colour, solid, and crosses it once at the start point.
   ASSERT_TRUE(r.screenshot);
-  EXPECT_EQ(r.screenshot->count(4, 106, 45, 632, 45), 527);
+  EXPECT_EQ(r.screenshot->count(4, k_area_left, k_area_top, k_area_right, k_area_top), 527);
   EXPECT_EQ(r.screenshot->count(12, 300, 46, 300, 439), 0);
   EXPECT_NEAR(r.screenshot->count(12, 369, 46, 369, 439), 394 / 16, 2);
 }

@@ -85,7 +85,7 @@ TEST(FloodFill, fills_the_area_up_to_the_border_colour_in_draw_color) {
   RunResult all = run_script(after_title() + pick(4) + "key f\nwait 50ms\n" + click(200, 100));
   ASSERT_TRUE(all.screenshot);
   EXPECT_EQ(all.screenshot->count(4, 107, 46, 631, 439), 525 * 394);
-  EXPECT_EQ(all.screenshot->pixel(106, 45), 15);
+  EXPECT_EQ(all.screenshot->pixel(k_area_left, k_area_top), 15);
   EXPECT_EQ((*all.state)["type"].as_int(), code(Tool::flood_fill));  // the tool stays current after use
 
   // Inside a white rectangle only.
@@ -126,7 +126,7 @@ TEST(FillMask, with_fill_on_filled_figures_and_fills_go_through_the_still_empty_
 TEST(ClearMode, a_press_clears_the_drawing_area_and_its_frame) {
   RunResult r = run_script(after_title() + click(500, 300) + "key F9\nwait 50ms\n" + click(400, 300));
   ASSERT_TRUE(r.screenshot);
-  EXPECT_EQ(r.screenshot->count(0, 106, 45, 632, 440), 527 * 396);
+  EXPECT_EQ(r.screenshot->count(0, k_area_left, k_area_top, k_area_right, k_area_bottom), 527 * 396);
   EXPECT_EQ(r.screenshot->pixel(105, 45), 0);
   EXPECT_EQ(r.screenshot->pixel(98, 100), 15);  // the tool column's frame is not touched
   EXPECT_EQ((*r.state)["current_color"].as_int(), 9);

@@ -54,8 +54,8 @@ TEST(ColorBar, a_right_press_picks_the_border_and_redraws_the_frame_in_it) {
     EXPECT_EQ(st["current_color"].as_int(), 0) << c.x;
     const Screenshot& s = *r.screenshot;
     EXPECT_EQ(s.count(c.shown, 140, 449, 160, 469), 21 * 21) << c.x;
-    EXPECT_EQ(s.pixel(106, 45), c.shown) << c.x;
-    EXPECT_EQ(s.pixel(632, 440), c.shown) << c.x;
+    EXPECT_EQ(s.pixel(k_area_left, k_area_top), c.shown) << c.x;
+    EXPECT_EQ(s.pixel(k_area_right, k_area_bottom), c.shown) << c.x;
     EXPECT_EQ(s.pixel(400, 440), c.shown) << c.x;
   }
 }

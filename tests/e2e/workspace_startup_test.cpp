@@ -22,8 +22,8 @@ TEST(Workspace, start_up_draws_frames_buttons_icons_swatches_boxes_and_strip) {
   const Probe probes[] = {
       {"screen frame", 0, 0, 15},
       {"screen frame bottom right", 639, 479, 15},
-      {"drawing area frame", 106, 45, 15},
-      {"drawing area frame far corner", 632, 440, 15},
+      {"drawing area frame", k_area_left, k_area_top, 15},
+      {"drawing area frame far corner", k_area_right, k_area_bottom, 15},
       {"drawing area inside", 200, 100, 0},
       {"colour bar frame", 106, 445, 15},
       {"tool column frame", 8, 472, 15},
