@@ -30,7 +30,7 @@ struct Core {
   uint8_t scroll_flag = 1;  // the title animation also recolours palette index 1
   int16_t oldcolor = 1;
   int16_t border = 15;    // flood fill's boundary colour and the drawing area's frame colour
-  int16_t mtype = 1;      // remap rule of tool 100
+  int16_t mtype = 1;      // remap rule of the remap tool
   uint16_t saved_linestyle = 0xFFFF;  // the library's line style at start-up: solid
   int16_t draw_color = 0;  // the last drawing colour picked in the colour bar
   std::array<uint8_t, 16> color_used{};  // palette indices drawing presses have drawn with

@@ -141,8 +141,9 @@ void _outtext(const char* text);
 
 // ---- fonts --------------------------------------------------------------------------------
 
-// spec: a DOS-style file spec ("DIR\\*.FON"); answers the count of fonts registered, negative on error.
-int16_t _registerfonts(const char* spec);
+// pattern: a DOS-style file pattern ("DIR\\*.FON"); answers the count of fonts registered,
+// negative on error.
+int16_t _registerfonts(const char* pattern);
 void _unregisterfonts();
 // Option string: t'face' hN wN b f p r v nN. Answers the font's index, negative when refused.
 int16_t _setfont(const char* options);
