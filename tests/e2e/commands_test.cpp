@@ -11,12 +11,20 @@
 namespace e2e {
 namespace {
 
-// A script that presses each key in turn and writes the state after each as sN.json.
-std::string keys_with_states(const std::vector<std::string>& keys) {
-  std::string s = k_start;
+// A run that presses each key in turn, and the state after each key (none when the run failed).
+struct KeyRun {
+  RunResult run;
+  std::vector<Json> states;
+};
+
+KeyRun press_each(const std::vector<std::string>& keys) {
+  std::string script = k_start;
   for (size_t i = 0; i < keys.size(); ++i)
-    s += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
-  return s;
+    script += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
+  KeyRun k{run_script(script), {}};
+  if (k.run.status != 0) return k;
+  for (size_t i = 0; i < keys.size(); ++i) k.states.push_back(state_of(k.run, "s" + std::to_string(i) + ".json"));
+  return k;
 }
 
 TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour) {
@@ -32,14 +40,13 @@ TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour
   };
   std::vector<std::string> keys;
   for (const Row& row : rows) keys.push_back(row.key);
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json s = state_of(r, "s" + std::to_string(i) + ".json");
-    EXPECT_EQ(s["type"].as_int(), code(rows[i].tool)) << rows[i].key;
-    EXPECT_EQ(s["current_color"].as_int(), k_start_color) << rows[i].key;
+    EXPECT_EQ(k.states[i]["type"].as_int(), code(rows[i].tool)) << rows[i].key;
+    EXPECT_EQ(k.states[i]["current_color"].as_int(), k_start_color) << rows[i].key;
   }
-  EXPECT_EQ(count_warbles(r.audio), 0);
+  EXPECT_EQ(count_warbles(k.run.audio), 0);
 }
 
 TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
@@ -57,11 +64,11 @@ TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
     keys.push_back(row.key);
     keys.push_back(row.key);
   }
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json once = state_of(r, "s" + std::to_string(2 * i) + ".json");
-    Json twice = state_of(r, "s" + std::to_string(2 * i + 1) + ".json");
+    const Json& once = k.states[2 * i];
+    const Json& twice = k.states[2 * i + 1];
     EXPECT_EQ(once[rows[i].flag].as_int(), 1 - rows[i].start) << rows[i].key;
     EXPECT_EQ(twice[rows[i].flag].as_int(), rows[i].start) << rows[i].key;
     EXPECT_EQ(twice["type"].as_int(), code(Tool::lined_rectangle)) << rows[i].key;
@@ -80,12 +87,11 @@ TEST(LineStyleKeys, arrows_change_the_mask_arithmetically_with_wrapping_and_l_re
   };
   std::vector<std::string> keys;
   for (const Row& row : rows) keys.push_back(row.key);
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json s = state_of(r, "s" + std::to_string(i) + ".json");
-    EXPECT_EQ(s["linestyle"].as_int(), rows[i].linestyle) << "step " << i << " " << rows[i].key;
-    EXPECT_EQ(s["saved_linestyle"].as_int(), 0xFFFF);
+    EXPECT_EQ(k.states[i]["linestyle"].as_int(), rows[i].linestyle) << "key " << i << " " << rows[i].key;
+    EXPECT_EQ(k.states[i]["saved_linestyle"].as_int(), 0xFFFF);
   }
 }
 
@@ -107,24 +113,24 @@ TEST(LineStyleKeys, left_arrow_leaves_a_zero_mask_alone) {
 // fill, so the mask that Alt-F4 selected is gone once the key's shape box is redrawn.
 TEST(FillMaskKeys, alt_f4_has_no_lasting_effect_under_the_patterned_preview_of_tools_4_and_5) {
   for (const char* tool : {"E", "R"}) {
-    RunResult r = run_script(keys_with_states({tool, "Alt+F6", "Alt+F4"}));
-    ASSERT_EQ(r.status, 0) << tool << r.err;
-    Json s = state_of(r, "s2.json");
+    const KeyRun k = press_each({tool, "Alt+F6", "Alt+F4"});
+    ASSERT_EQ(k.run.status, 0) << tool << k.run.err;
+    const Json& s = k.states[2];
     EXPECT_EQ(s["fill_on"].as_int(), 1) << tool;
     EXPECT_TRUE(s["fillmask"].is_null()) << tool;
   }
 }
 
 TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
-  RunResult r = run_script(keys_with_states({"Alt+F4", "Alt+F5"}));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each({"Alt+F4", "Alt+F5"});
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   // The pattern editor has never run, so mask ipick of the table is still all zero.
-  Json picked = state_of(r, "s0.json");
+  const Json& picked = k.states[0];
   ASSERT_EQ(picked["fillmask"].type, Json::Type::array);
   ASSERT_EQ(picked["fillmask"].array.size(), 8u);
   for (const Json& row : picked["fillmask"].array) EXPECT_EQ(row.as_int(), 0);
   EXPECT_EQ(picked["fill_on"].as_int(), 0);
-  EXPECT_TRUE(state_of(r, "s1.json")["fillmask"].is_null());
+  EXPECT_TRUE(k.states[1]["fillmask"].is_null());
 }
 
 // Keys the table does not name, and rows whose dialogs are not built yet, are refused with one
@@ -180,8 +186,8 @@ TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
 }
 
 TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nscreenshot clean.png\nstate clean.json\n"
+  RunResult r = run_script(after_title() +
+                           "screenshot clean.png\nstate clean.json\n"
                            "click left 500 300\nwait 300ms\nclick right 200 150\nwait 300ms\n"
                            "click left 300 200\nwait 300ms\nstate drawn.json\n"
                            "key Del\nwait 300ms\nscreenshot cleared.png\nstate cleared.json\n"
@@ -200,7 +206,8 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
   EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
 
   // Only the frame and the one focus cross are left, exactly as at start-up.
-  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), k_area_left, k_area_top, k_area_right, k_area_bottom);
+  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), k_area_left, k_area_top,
+                             k_area_right, k_area_bottom);
   EXPECT_EQ(diff, 0);
 
   // The cursor stands at the focus point: a right press where it is moves the focus point to
@@ -212,8 +219,8 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
 }
 
 TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard_palette) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nstate standard.json\n"
+  RunResult r = run_script(after_title() +
+                           "state standard.json\n"
                            "key F5\nwait 500ms\nstate cycling.json\n"
                            "key F4\nwait 300ms\nstate restored.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -227,8 +234,8 @@ TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard
 }
 
 TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nclick left 500 300\nwait 300ms\nstate before.json\n"
+  RunResult r = run_script(after_title() +
+                           "click left 500 300\nwait 300ms\nstate before.json\n"
                            "key Alt+F9\nwait 300ms\nstate walking.json\n"
                            "key Esc\nwait 300ms\nstate after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -44,6 +44,13 @@ struct JsonParser {
   void skip_space() {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
   }
+  // Skips space, then takes c if it is next.
+  bool take(char c) {
+    skip_space();
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+  }
   bool fail(const std::string& message) {
     if (error.empty()) error = message + " at offset " + std::to_string(pos);
     return false;
@@ -97,36 +104,26 @@ struct JsonParser {
     if (c == '[') {
       v.type = Json::Type::array;
       ++pos;
-      skip_space();
-      if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
-      for (;;) {
+      if (take(']')) return true;
+      do {
         v.array.emplace_back();
         if (!parse_value(v.array.back())) return false;
-        skip_space();
-        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
-        if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
-        return fail("expected , or ]");
-      }
+      } while (take(','));
+      return take(']') || fail("expected , or ]");
     }
     if (c == '{') {
       v.type = Json::Type::object;
       ++pos;
-      skip_space();
-      if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
-      for (;;) {
+      if (take('}')) return true;
+      do {
         skip_space();
         std::string key;
         if (!parse_string(key)) return false;
-        skip_space();
-        if (pos >= text.size() || text[pos] != ':') return fail("expected :");
-        ++pos;
+        if (!take(':')) return fail("expected :");
         v.object.emplace_back(key, Json{});
         if (!parse_value(v.object.back().second)) return false;
-        skip_space();
-        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
-        if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
-        return fail("expected , or }");
-      }
+      } while (take(','));
+      return take('}') || fail("expected , or }");
     }
     if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
       const char* start = text.c_str() + pos;

@@ -108,8 +108,8 @@ TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_t
 // Each page's texts, fonts, colours and places, pinned as the box's pixels. The drawing area is
 // empty, so that only the help box is compared.
 TEST(HelpPages, each_page_shows_its_texts_in_their_fonts_colours_and_places) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nkey h\nwait 300ms\nscreenshot p1.png\n"
+  RunResult r = run_script(after_title() +
+                           "key h\nwait 300ms\nscreenshot p1.png\n"
                            "key PgDn\nwait 300ms\nscreenshot p2.png\n"
                            "key PgDn\nwait 300ms\nscreenshot p3.png\n");
   ASSERT_EQ(r.status, 0) << r.err;

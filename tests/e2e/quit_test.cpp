@@ -137,7 +137,7 @@ TEST(QuitPrompt, every_other_byte_warbles_and_the_prompt_stays_open) {
 
 // The box's frame and its one line of text in font 3 at size 5, pinned as pixels.
 TEST(QuitPrompt, box_shows_its_frame_and_question_in_their_font_colours_and_places) {
-  RunResult r = run_script(std::string(k_start) + "key r\nwait 300ms\nkey Esc\nwait 300ms\n"
+  RunResult r = run_script(after_title() + "key Esc\nwait 300ms\n"
                            "screenshot asking.png\nkey n\nwait 300ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot box = crop(shot_of(r, "asking.png"), 200, 200, 600, 250);
