@@ -161,13 +161,12 @@ TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {
   ASSERT_EQ(count_warbles(r.audio), 1);
   size_t i = 0;
   while (!near_hz(r.audio[i].hz, 500)) ++i;
-  const double tick_ms = 65536.0 * 1000.0 / 1193180.0;
   for (size_t k = i; k < i + 4; ++k) {
     const double length = r.audio[k + 1].ms - r.audio[k].ms;
     EXPECT_GT(length, 0.0) << k - i;
-    EXPECT_LE(length, tick_ms + 1.0) << k - i;
+    EXPECT_LE(length, k_tick_ms + 1.0) << k - i;
   }
-  EXPECT_GT(r.audio[i + 4].ms - r.audio[i].ms, 3 * tick_ms);
+  EXPECT_GT(r.audio[i + 4].ms - r.audio[i].ms, 3 * k_tick_ms);
 }
 
 // A figure drawn around a focus point near the bottom left covers the shape box; any key, even a

@@ -1,7 +1,7 @@
 // The end-to-end harness: process runs, screenshots through the project's PNG codec, a small
 // JSON parser, goldens, and the shared script pieces and checks.
 //
-// Sections: JSON, screenshots, golden images, runs, script pieces, checks.
+// Sections: JSON, screenshots, golden images, runs, script pieces, checks, the brush shape dialog.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -426,5 +426,68 @@ int count_warbles(const std::vector<AudioEntry>& audio) {
   }
   return n;
 }
+
+// ---- the brush shape dialog -------------------------------------------------------------------
+
+namespace brush {
+
+std::pair<int, int> cell_middle(int shape) {
+  const int row = (shape - 1) / 4, column = (shape - 1) % 4;
+  return {234 + 75 * column, 254 + 70 * row};
+}
+
+std::string keys(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& k : names) s += "key " + k + "\nwait 30ms\n";
+  return s;
+}
+
+std::string dialog(const std::string& inside) { return k_open + inside + "key Enter\n" + k_closed; }
+
+std::string choose(int shape, int size_steps) {
+  const auto [x, y] = cell_middle(shape);
+  std::string inside = "click left " + at(x, y) + "\nwait 50ms\n";
+  for (int i = 0; i < size_steps; ++i) inside += keys({"Ctrl+Right"});
+  for (int i = 0; i > size_steps; --i) inside += keys({"Ctrl+Left"});
+  return dialog(inside);
+}
+
+Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, int y2) {
+  Pixels out;
+  if (s.indices.empty()) return out;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (s.pixel(x, y) == index) out.insert({x, y});
+  return out;
+}
+
+Pixels expected_stamp(int shape, int x, int y, int s) {
+  Pixels p;
+  switch (shape) {
+    case 1: p = {{x, y}, {x + 1, y}, {x, y + 1}, {x - 1, y}, {x, y - 1}}; break;
+    case 2:  // three 45-degree lines side by side, upper left to lower right
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x - s + i + k, y - s + k});
+      break;
+    case 3:  // the same from the upper right to the lower left
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x + s + i - k, y - s + k});
+      break;
+    case 5:
+      for (int dy = -s; dy <= s; ++dy)
+        for (int dx = -s; dx <= s; ++dx) p.insert({x + dx, y + dy});
+      break;
+    default: break;
+  }
+  return p;
+}
+
+int beeps(const std::vector<AudioEntry>& audio, double hz) {
+  int n = 0;
+  for (const AudioEntry& a : audio) n += near_hz(a.hz, hz);
+  return n;
+}
+
+}  // namespace brush
 
 }  // namespace e2e

@@ -2,7 +2,7 @@
 // reads back what it wrote (screenshot, state file, audio log), plus golden image comparison and
 // the script pieces and checks the scenarios share.
 //
-// Sections: JSON; screenshots; runs; script pieces; checks.
+// Sections: JSON; screenshots; runs; script pieces; checks; the brush shape dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "globals/tool_code.h"
@@ -102,6 +104,9 @@ using workspace::k_area_left;
 using workspace::k_area_right;
 using workspace::k_area_top;
 
+// One timer tick of the PC (65536 / 1193180 s) in milliseconds.
+inline constexpr double k_tick_ms = 65536.0 * 1000.0 / 1193180.0;
+
 // The title animation runs until a key is waiting; that key is the first command.
 inline constexpr const char* k_start = "wait 1s\n";
 // Shapes are drawn in colour 9 until a colour is picked.
@@ -149,5 +154,33 @@ Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2);
 bool near_hz(double hz, double target);
 // Warbles in the audio log: the four tones 500, 2000, 1000, 750 Hz in a row, then silence.
 int count_warbles(const std::vector<AudioEntry>& audio);
+
+// ---- the brush shape dialog -------------------------------------------------------------------
+
+namespace brush {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// Opening the dialog saves and draws 400 x 200 pixels: give it time before the next event.
+inline constexpr const char* k_open = "key Alt+F10\nwait 300ms\n";
+inline constexpr const char* k_closed = "wait 300ms\n";
+
+// The middle of the dialog's cell for `shape` (1..4 in row 1, 5..8 in row 2).
+std::pair<int, int> cell_middle(int shape);
+// Keys one after the other, each given a moment (beeps take three ticks; keys queue meanwhile).
+std::string keys(const std::vector<std::string>& names);
+// A dialog session: `inside` runs while it is open, then Enter closes it.
+std::string dialog(const std::string& inside);
+// The brush `shape` chosen with a press on its cell, and the size moved by `size_steps`
+// (Ctrl+Right for positive, Ctrl+Left for negative).
+std::string choose(int shape, int size_steps = 0);
+// Pixels of `index` in the rectangle (corners inclusive).
+Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, int y2);
+// What each stamp should cover around (x, y) at half-size s.
+Pixels expected_stamp(int shape, int x, int y, int s);
+// Beeps of `hz` in the audio log (a tone starting at that pitch).
+int beeps(const std::vector<AudioEntry>& audio, double hz);
+
+}  // namespace brush
 
 }  // namespace e2e
