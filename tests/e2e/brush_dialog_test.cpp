@@ -141,7 +141,7 @@ TEST(BrushDialog, keys_move_the_highlight_change_the_size_and_close_it) {
     EXPECT_EQ(brush::beeps(r.audio, 400), c.beeps_400) << c.what;
     EXPECT_EQ(brush::beeps(r.audio, 200), c.beeps_200) << c.what;
     EXPECT_EQ(count_warbles(r.audio), 0) << c.what;  // the closing key is the dialog's own
-    EXPECT_EQ((*r.state)["type"].as_int(), 1) << c.what;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_rectangle)) << c.what;
   }
 }
 
@@ -266,7 +266,7 @@ TEST(BrushDialog, closing_puts_the_screen_back_exactly_and_the_colour_current_be
     EXPECT_EQ(differing(*r.screenshot, *never.screenshot, 0, 0, 639, 447), 0) << what;
     EXPECT_EQ(differing(*r.screenshot, *never.screenshot, 0, 464, 639, 479), 0) << what;
     EXPECT_EQ((*r.state)["current_color"].as_int(), 13) << what;
-    EXPECT_EQ((*r.state)["type"].as_int(), 6) << what;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lines)) << what;
     EXPECT_EQ((*r.state)["cursor_shown"].boolean, true) << what;
   }
 }

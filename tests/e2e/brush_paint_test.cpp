@@ -143,7 +143,7 @@ TEST(BrushPainting, images_may_land_outside_the_drawing_area_up_to_the_screen_ed
 TEST(BrushPainting, the_tool_column_button_selects_the_brush_too) {
   RunResult r = run_script(after_title() + tool(Tool::brush) + click(419, 262));
   ASSERT_TRUE(r.screenshot) << r.err;
-  EXPECT_EQ((*r.state)["type"].as_int(), 25);
+  EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::brush));
   EXPECT_EQ(r.screenshot->pixel(419, 262), k_start_color);
   EXPECT_EQ(r.screenshot->pixel(389, 292), k_start_color);  // the image at (20, 50)
 }
