@@ -81,6 +81,9 @@ bool is_tool(int64_t v) {
   }
   return false;
 }
+// The lowest and the highest tool code, so that a 16-bit read is in range before is_tool looks.
+constexpr int64_t k_tool_lo = static_cast<int64_t>(globals::Tool::none);
+constexpr int64_t k_tool_hi = static_cast<int64_t>(globals::Tool::pie);
 
 // Screen colour picks: the colour bar answers -12..16 across the mouse's range.
 constexpr int64_t k_pick_lo = -16, k_pick_hi = 16;
@@ -129,8 +132,8 @@ std::vector<Field> fields() {
       {"font_info.facename", S::whole, Width::u8, fi.facename, sizeof fi.facename, 0, 255},
       {"shapebox_buffer", S::whole, Width::u8, globals::buffers.shapebox_buffer.data(),
        static_cast<uint16_t>(globals::buffers.shapebox_buffer.size()), 0, 255},
-      {"type", S::whole, Width::s16, &loop.type, 1, -1, 667, is_tool},
-      {"oldtype", S::whole, Width::s16, &loop.oldtype, 1, -1, 667, is_tool},
+      {"type", S::whole, Width::s16, &loop.type, 1, k_tool_lo, k_tool_hi, is_tool},
+      {"oldtype", S::whole, Width::s16, &loop.oldtype, 1, k_tool_lo, k_tool_hi, is_tool},
       {"h", S::whole, Width::s16, &loop.h, 1, 0, 639},
       {"v", S::whole, Width::s16, &loop.v, 1, 0, 479},
   };

@@ -138,8 +138,8 @@ TEST(BrushDialog, keys_move_the_highlight_change_the_size_and_close_it) {
     ASSERT_EQ(r.status, 0) << c.what << r.err;
     EXPECT_EQ((*r.state)["bshape"].as_int(), c.shape) << c.what;
     EXPECT_EQ((*r.state)["bsize"].as_int(), c.size) << c.what;
-    EXPECT_EQ(brush::beeps(r.audio, 400), c.beeps_400) << c.what;
-    EXPECT_EQ(brush::beeps(r.audio, 200), c.beeps_200) << c.what;
+    EXPECT_EQ(beeps(r.audio, 400), c.beeps_400) << c.what;
+    EXPECT_EQ(beeps(r.audio, 200), c.beeps_200) << c.what;
     EXPECT_EQ(count_warbles(r.audio), 0) << c.what;  // the closing key is the dialog's own
     EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_rectangle)) << c.what;
   }

@@ -427,6 +427,12 @@ int count_warbles(const std::vector<AudioEntry>& audio) {
   return n;
 }
 
+int beeps(const std::vector<AudioEntry>& audio, double hz) {
+  int n = 0;
+  for (const AudioEntry& a : audio) n += near_hz(a.hz, hz);
+  return n;
+}
+
 // ---- the brush shape dialog -------------------------------------------------------------------
 
 namespace brush {
@@ -480,12 +486,6 @@ Pixels expected_stamp(int shape, int x, int y, int s) {
     default: break;
   }
   return p;
-}
-
-int beeps(const std::vector<AudioEntry>& audio, double hz) {
-  int n = 0;
-  for (const AudioEntry& a : audio) n += near_hz(a.hz, hz);
-  return n;
 }
 
 }  // namespace brush

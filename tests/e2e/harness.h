@@ -154,6 +154,8 @@ Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2);
 bool near_hz(double hz, double target);
 // Warbles in the audio log: the four tones 500, 2000, 1000, 750 Hz in a row, then silence.
 int count_warbles(const std::vector<AudioEntry>& audio);
+// Beeps of `hz` in the audio log (a tone starting at that pitch).
+int beeps(const std::vector<AudioEntry>& audio, double hz);
 
 // ---- the brush shape dialog -------------------------------------------------------------------
 
@@ -178,8 +180,6 @@ std::string choose(int shape, int size_steps = 0);
 Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, int y2);
 // What each stamp should cover around (x, y) at half-size s.
 Pixels expected_stamp(int shape, int x, int y, int s);
-// Beeps of `hz` in the audio log (a tone starting at that pitch).
-int beeps(const std::vector<AudioEntry>& audio, double hz);
 
 }  // namespace brush
 
