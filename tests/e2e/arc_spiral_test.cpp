@@ -13,7 +13,7 @@ namespace e2e {
 namespace {
 
 // The focus point at its start, and the colours of the guides and of the figure.
-constexpr int k_mx = workspace::k_home_x, k_my = workspace::k_home_y;
+constexpr int k_mx = k_home_x, k_my = k_home_y;
 constexpr int k_box = 7, k_start_mark = 12, k_figure = 9;
 
 // A short left press at (x, y); the pause lets the tool draw before the next event.

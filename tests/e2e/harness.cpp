@@ -1,7 +1,8 @@
 // The end-to-end harness: process runs, screenshots through the project's PNG codec, a small
 // JSON parser, goldens, and the shared script pieces and checks.
 //
-// Sections: JSON, screenshots, golden images, runs, script pieces, checks, the brush shape dialog.
+// Sections: JSON, screenshots, golden images, runs, script pieces, checks, the brush shape dialog,
+// the text tool and the strip's dialogs.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -489,5 +490,35 @@ Pixels expected_stamp(int shape, int x, int y, int s) {
 }
 
 }  // namespace brush
+
+// ---- the text tool and the strip's dialogs ----------------------------------------------------
+
+namespace text {
+
+std::string with_background() {
+  return after_title() + "key R\nwait 300ms\n" + click(150, 150) + "wait 300ms\n" + pick(14);
+}
+
+std::string text_tool() { return tool(Tool::text); }
+
+std::string enter_at(int x, int y) { return click(x, y); }
+
+std::string keys(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += "key " + n + "\n";
+  return s;
+}
+
+std::string repeat(const std::string& piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+std::string open_fonts(const char* button) { return click(175, 20, button) + k_settle; }
+std::string open_sizes(const char* button) { return click(280, 20, button) + k_settle; }
+std::string open_vectors(const char* button) { return click(400, 20, button) + k_settle; }
+
+}  // namespace text
 
 }  // namespace e2e

@@ -2,7 +2,8 @@
 // reads back what it wrote (screenshot, state file, audio log), plus golden image comparison and
 // the script pieces and checks the scenarios share.
 //
-// Sections: JSON; screenshots; runs; script pieces; checks; the brush shape dialog.
+// Sections: JSON; screenshots; runs; script pieces; checks; the brush shape dialog; the text tool
+// and the strip's dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -103,6 +104,8 @@ using workspace::k_area_bottom;
 using workspace::k_area_left;
 using workspace::k_area_right;
 using workspace::k_area_top;
+using workspace::k_home_x;
+using workspace::k_home_y;
 
 // One timer tick of the PC (65536 / 1193180 s) in milliseconds.
 inline constexpr double k_tick_ms = 65536.0 * 1000.0 / 1193180.0;
@@ -182,5 +185,37 @@ Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, int y2)
 Pixels expected_stamp(int shape, int x, int y, int s);
 
 }  // namespace brush
+
+// ---- the text tool and the strip's dialogs ----------------------------------------------------
+
+namespace text {
+
+// Title ended; the filled rectangle tool draws in colour 9 from (150, 150) to its mirror corner
+// (588, 334), so that every save-under and strip has something to put back; then the drawing
+// colour becomes 14.
+std::string with_background();
+inline constexpr int k_background_color = 9;
+inline constexpr int k_text_color = 14;
+
+// The text tool chosen by its "A" button (which leaves font 3 at size 8, 30 pixels high).
+std::string text_tool();
+inline constexpr int k_text_tool_height = 30;
+
+// Text entry started by a press at (x, y); the mouse stays there.
+std::string enter_at(int x, int y);
+// Keys one after the other, with no pause between them.
+std::string keys(const std::vector<std::string>& names);
+// `piece` n times.
+std::string repeat(const std::string& piece, int n);
+
+// A pause long enough for every waiting key and every dialog to be drawn.
+inline constexpr const char* k_settle = "wait 2s\n";
+
+// The strip's boxes, pressed well inside.
+std::string open_fonts(const char* button = "left");
+std::string open_sizes(const char* button = "left");
+std::string open_vectors(const char* button = "left");
+
+}  // namespace text
 
 }  // namespace e2e

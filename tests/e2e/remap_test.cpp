@@ -12,7 +12,7 @@ namespace e2e {
 namespace {
 
 // The focus point at its start.
-constexpr int k_mx = workspace::k_home_x, k_my = workspace::k_home_y;
+constexpr int k_mx = k_home_x, k_my = k_home_y;
 
 // A short left press at (x, y) (one remap pass), then time to finish it.
 std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 600ms\n"; }
