@@ -133,8 +133,8 @@ TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
   EXPECT_TRUE(k.states[1]["fillmask"].is_null());
 }
 
-// Keys the table does not name, and rows whose dialogs are not built yet, are refused with one
-// warble and change nothing. Tool 5 is current first, so that no key can pass for tool 1.
+// Keys the table does not name are refused with one warble and change nothing. The filled
+// rectangle tool is current first, so that no key can pass for the start tool.
 TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) {
   const std::vector<std::string> keys = {
       "F7",      "F10",     "F11",      "F12",     "Alt+F7",  "Shift+F1", "Shift+F2", "Shift+F7",

@@ -69,7 +69,7 @@ TEST(DrawingPress, tools_that_draw_nothing_leave_the_drawing_area_untouched) {
   const std::pair<const char*, std::string> cases[] = {
       {"tool 7 from g", "key g\nwait 50ms\n"},
       {"tool -1 from a miss in the tool column", click(54, 70)},
-      {"text tool, not built yet", tool(Tool::text)},
+      {"the text tool, nothing typed yet", tool(Tool::text)},
   };
   for (const auto& [what, setup] : cases) {
     RunResult r = run_script(after_title() + setup + click(500, 300));
