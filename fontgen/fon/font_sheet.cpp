@@ -8,7 +8,7 @@
 
 #include "fonts/fonts.h"
 #include "platform/graphics/graphics.h"
-#include "platform/headless/png.h"
+#include "platform/host/png.h"
 #include "platform/machine/machine.h"
 
 using namespace platform;
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   Machine m;
   MachineBinding bind(m);
   if (_setvideomode(_MAXRESMODE) == 0) return 1;
-  std::string spec = std::string(argv[1]) + "\\*.FON";
-  if (_registerfonts(spec.c_str()) <= 0) {
+  std::string pattern = std::string(argv[1]) + "\\*.FON";
+  if (_registerfonts(pattern.c_str()) <= 0) {
     std::fprintf(stderr, "no fonts in %s\n", argv[1]);
     return 1;
   }

@@ -66,7 +66,7 @@ Tool run_command(uint16_t k, Tool type, uint16_t linestyle) {
     case key::ctrl_f3: return Tool::pie;
     case key::alt_f8: return Tool::spiral;
     case key::alt_f2:
-      // Tool 100 whatever the prompt answered: after Esc (-1) its presses change nothing.
+      // The remap tool whatever the prompt answered: after Esc (-1) its presses change nothing.
       core.mtype = tools::getmaptype();
       return Tool::remap;
     case 'h':

@@ -17,7 +17,6 @@
 #include "fonts/fonts.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
-#include "platform/machine/backend.h"
 #include "platform/machine/pc.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
@@ -54,7 +53,7 @@ constexpr int k_failed = 1;
 
 enum class StartUp { ready, no_fonts, no_mouse };
 
-// Steps 3 to 19, after the graphics mode has been granted.
+// Everything from the VGA note to the font menu, once the graphics mode has been granted.
 StartUp start_up() {
   platform::_outtext(" VGA card detected.\n ");
   platform::_getvideoconfig(&core.video_config);

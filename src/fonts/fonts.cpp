@@ -11,8 +11,8 @@
 
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
+#include "toolbox/keys.h"
 #include "toolbox/sound.h"
 
 namespace fonts {
@@ -38,9 +38,6 @@ constexpr std::size_t k_max_directory = 253;
 // _fontinfo's type of a vector font.
 constexpr int16_t k_vector_type = 1;
 
-constexpr int k_enter = 13;
-constexpr int k_backspace = 8;
-
 // Moves the text position one cell back, wrapping to the end of the previous row.
 void erase_last_echo() {
   platform::rccoord at = platform::_gettextposition();
@@ -62,10 +59,10 @@ std::string read_line() {
   std::string line;
   for (;;) {
     int c = platform::getch();
-    if (c == k_enter) return line;
+    if (c == toolbox::key::enter) return line;
     if (c == 0) {
       platform::getch();  // the scan code of an extended key
-    } else if (c == k_backspace) {
+    } else if (c == toolbox::key::backspace) {
       if (!line.empty()) {
         line.pop_back();
         erase_last_echo();
@@ -85,7 +82,7 @@ std::string read_line() {
 uint8_t regfonts2() {
   if (platform::_registerfonts("*.FON") > 0) return 1;
   // The bundled faces, before the user is troubled with a question.
-  const std::string& bundled = platform::machine().font_directory;
+  const std::string bundled = platform::bundled_font_directory();
   if (!bundled.empty() && platform::_registerfonts((bundled + "\\*.FON").c_str()) > 0) return 1;
 
   _settextcolor(12);

@@ -15,8 +15,8 @@ namespace globals {
 struct Core {
   int16_t XSCREEN = 263;  // half-width of the limits put on a drawing press
   int16_t YSCREEN = 193;  // half-height of those limits
-  int16_t MX = 369;       // the focus point, physical pixels: the drawing area's logical origin
-  int16_t MY = 242;
+  int16_t MX = 369;       // the focus point, physical pixels: the drawing area's logical origin,
+  int16_t MY = 242;       // starting at its middle (workspace::k_home_x, k_home_y)
   int16_t size = 5;       // size number of the user's font
   int16_t font1 = 3;      // font number of the user's font
   int8_t ipick = 1;       // selected mask of fillmask_table
@@ -30,7 +30,7 @@ struct Core {
   uint8_t scroll_flag = 1;  // the title animation also recolours palette index 1
   int16_t oldcolor = 1;
   int16_t border = 15;    // flood fill's boundary colour and the drawing area's frame colour
-  int16_t mtype = 1;      // remap rule of tool 100
+  int16_t mtype = 1;      // remap rule of the remap tool
   uint16_t saved_linestyle = 0xFFFF;  // the library's line style at start-up: solid
   int16_t draw_color = 0;  // the last drawing colour picked in the colour bar
   std::array<uint8_t, 16> color_used{};  // palette indices drawing presses have drawn with

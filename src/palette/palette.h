@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graphics/state.h"
+#include "platform/graphics/graphics.h"
 
 namespace palette {
 

@@ -119,11 +119,16 @@ void draw_function_keys_page() {
   footer_line("END", " To Return", 380);
 }
 
+// A page's black background from (156, 95) to (x2, y2) and its heading at (x, 108).
+void page_heading(int16_t x2, int16_t y2, int16_t x, const char* heading) {
+  fill_black(156, 95, x2, y2);
+  fonts::set_font(3, 6);
+  font_text(3, x, 108, heading);
+}
+
 // Keeps the footer of the first page below y 348.
 void draw_mouse_page() {
-  fill_black(156, 95, 348, 348);
-  fonts::set_font(3, 6);
-  font_text(3, 165, 108, "Mouse Functions");
+  page_heading(348, 348, 165, "Mouse Functions");
   int16_t row = 10;
   for (const ColoredLine& line : k_mouse_lines) {
     platform::_settextcolor(line.color);
@@ -133,9 +138,7 @@ void draw_mouse_page() {
 }
 
 void draw_keyboard_page() {
-  fill_black(156, 95, 350, 395);
-  fonts::set_font(3, 6);
-  font_text(3, 155, 108, "Keyboard Functions");
+  page_heading(350, 395, 155, "Keyboard Functions");
   int16_t row = 11;
   for (const KeyLine& line : k_keyboard_lines) {
     platform::_settextposition(row++, 22);

@@ -7,24 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-using commands::differing;
-using commands::shot_of;
-using commands::state_of;
-
 // The focus point at its start, and the colours of the guides and of the figure.
-constexpr int k_mx = 369, k_my = 242;
+constexpr int k_mx = k_home_x, k_my = k_home_y;
 constexpr int k_box = 7, k_start_mark = 12, k_figure = 9;
-
-std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// The title stopped with "r"; shapes are drawn in colour 9 until a colour is picked.
-const std::string k_ready = "wait 1s\nkey r\nwait 300ms\n";
 
 // A short left press at (x, y); the pause lets the tool draw before the next event.
 std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 100ms\n"; }
@@ -32,7 +22,7 @@ std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 100m
 // The tool chosen by its key after `setup`, and started by a press in the drawing area (a press
 // it discards).
 std::string arc_tool(const char* key = "Ctrl+F2", const std::string& setup = "") {
-  return k_ready + setup + "key " + key + "\nwait 50ms\n" + click(400, 300);
+  return after_title() + setup + "key " + key + "\nwait 50ms\n" + click(400, 300);
 }
 
 struct Bounds {
@@ -46,16 +36,10 @@ struct Bounds {
 // The bounding box of the pixels of `index` inside the drawing area's frame.
 Bounds bounds_of(const Screenshot& s, int index) {
   Bounds b;
-  for (int y = 46; y <= 439; ++y)
-    for (int x = 107; x <= 631; ++x)
+  for (int y = k_area_top + 1; y < k_area_bottom; ++y)
+    for (int x = k_area_left + 1; x < k_area_right; ++x)
       if (s.pixel(x, y) == index) b = {std::min(b.x1, x), std::min(b.y1, y), std::max(b.x2, x), std::max(b.y2, y)};
   return b;
-}
-
-int beeps_440(const RunResult& r) {
-  int n = 0;
-  for (const AudioEntry& a : r.audio) n += a.hz > 435 && a.hz < 445;
-  return n;
 }
 
 // ---- the box --------------------------------------------------------------------------------
@@ -81,7 +65,7 @@ TEST(ArcTool, a_box_whose_image_needs_50000_bytes_is_refused_silently_and_the_ne
                            click(k_mx + 100, k_my + 50) + "screenshot box.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(differing(shot_of(r, "before.png"), shot_of(r, "refused.png")), 0);
-  EXPECT_EQ(beeps_440(r) + commands::count_warbles(r.audio), 0);  // no sound for the refusal
+  EXPECT_EQ(beeps(r.audio, 440) + count_warbles(r.audio), 0);  // no sound for the refusal
   EXPECT_EQ(bounds_of(shot_of(r, "box.png"), k_box), (Bounds{269, 192, 469, 292}));
 }
 
@@ -146,13 +130,13 @@ TEST(ArcTool, esc_in_each_stage_ends_the_tool_and_restores_the_screen_exactly) {
   for (const Case& c : cases) {
     // Both runs end with tool 1 and the mouse at the same place, so whole screens compare.
     RunResult tool = run_script(arc_tool() + c.presses + "key Esc\nwait 100ms\nkey r\nwait 100ms\n");
-    RunResult never = run_script(k_ready + "move " + at(c.last_x, c.last_y) + "\nwait 100ms\n");
+    RunResult never = run_script(after_title() + "move " + at(c.last_x, c.last_y) + "\nwait 100ms\n");
     ASSERT_EQ(tool.status, 0) << c.stage << tool.err;
     ASSERT_TRUE(tool.screenshot && never.screenshot) << c.stage;
     EXPECT_EQ(differing(*tool.screenshot, *never.screenshot), 0) << c.stage;
     EXPECT_EQ((*tool.state)["linestyle"].as_int(), 0xFFFF) << c.stage;
     EXPECT_EQ((*tool.state)["current_color"].as_int(), k_figure) << c.stage;
-    EXPECT_EQ(beeps_440(tool), 0) << c.stage;
+    EXPECT_EQ(beeps(tool.audio, 440), 0) << c.stage;
   }
 }
 
@@ -162,7 +146,7 @@ TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_
   RunResult r = run_script(arc_tool() + "key a\nwait 300ms\nkey F7\nwait 500ms\nclick right 300 300\nwait 100ms\n" +
                            click(k_mx + 100, k_my + 50) + "state during.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(beeps_440(r), 3);
+  EXPECT_EQ(beeps(r.audio, 440), 3);
   for (size_t i = 0; i + 1 < r.audio.size(); ++i) {
     if (r.audio[i].hz > 435 && r.audio[i].hz < 445) {
       EXPECT_EQ(r.audio[i + 1].hz, 0.0);
@@ -171,9 +155,9 @@ TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_
   }
   EXPECT_EQ(bounds_of(*r.screenshot, k_box), (Bounds{269, 192, 469, 292}));
   Json during = state_of(r, "during.json");
-  EXPECT_EQ(during["type"].as_int(), 666);
+  EXPECT_EQ(during["type"].as_int(), code(Tool::arc));
   EXPECT_EQ(during["MX"].as_int(), k_mx);
-  EXPECT_EQ(commands::count_warbles(r.audio), 0);
+  EXPECT_EQ(count_warbles(r.audio), 0);
 }
 
 // ---- the square spiral ------------------------------------------------------------------------
@@ -181,7 +165,7 @@ TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_
 TEST(Spiral, a_held_press_draws_a_turned_square_on_every_pass) {
   // At (100, 0) from the focus point: the diamond (100,0), (0,100), (-100,0), (0,-100); moved to
   // (60, 30) with the button still down: the square (60,30), (-30,60), (-60,-30), (30,-60).
-  RunResult r = run_script(k_ready + "key Alt+F8\nwait 50ms\nmove " + at(k_mx + 100, k_my) +
+  RunResult r = run_script(after_title() + "key Alt+F8\nwait 50ms\nmove " + at(k_mx + 100, k_my) +
                            "\npress left\nwait 50ms\nscreenshot one.png\nmove " + at(k_mx + 60, k_my + 30) +
                            "\nwait 50ms\nrelease left\nwait 50ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,7 +181,7 @@ TEST(Spiral, a_held_press_draws_a_turned_square_on_every_pass) {
   }
   EXPECT_EQ(one.pixel(k_mx + 100, k_my + 1), 0);  // lines of one pixel
   for (const Probe& p : square) EXPECT_EQ(r.screenshot->pixel(k_mx + p.dx, k_my + p.dy), k_figure) << p.dx << "," << p.dy;
-  EXPECT_EQ((*r.state)["type"].as_int(), 111);
+  EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::spiral));
 }
 
 }  // namespace

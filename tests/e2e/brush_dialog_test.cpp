@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brush_support.h"
-#include "commands_support.h"
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
@@ -17,15 +14,8 @@ using brush::choose;
 using brush::expected_stamp;
 using brush::keys;
 using brush::pixels_of;
-using commands::count_warbles;
-using commands::differing;
-using commands::shot_of;
-using workspace::after_title;
-using workspace::at;
-using workspace::click;
 
 constexpr int k_white = 15, k_blue = 1;
-constexpr double k_tick_ms = 65536.0 * 1000.0 / 1193180.0;
 
 // The top left corner of the cell (row, column).
 std::pair<int, int> corner(int row, int column) { return {205 + 75 * (column - 1), 225 + 70 * (row - 1)}; }
@@ -148,10 +138,10 @@ TEST(BrushDialog, keys_move_the_highlight_change_the_size_and_close_it) {
     ASSERT_EQ(r.status, 0) << c.what << r.err;
     EXPECT_EQ((*r.state)["bshape"].as_int(), c.shape) << c.what;
     EXPECT_EQ((*r.state)["bsize"].as_int(), c.size) << c.what;
-    EXPECT_EQ(brush::beeps(r.audio, 400), c.beeps_400) << c.what;
-    EXPECT_EQ(brush::beeps(r.audio, 200), c.beeps_200) << c.what;
+    EXPECT_EQ(beeps(r.audio, 400), c.beeps_400) << c.what;
+    EXPECT_EQ(beeps(r.audio, 200), c.beeps_200) << c.what;
     EXPECT_EQ(count_warbles(r.audio), 0) << c.what;  // the closing key is the dialog's own
-    EXPECT_EQ((*r.state)["type"].as_int(), 1) << c.what;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_rectangle)) << c.what;
   }
 }
 
@@ -251,9 +241,9 @@ TEST(BrushDialog, the_preview_follows_size_changes_the_samples_keep_their_size) 
 
 // Figures in several colours under the dialog, and colour 13 current.
 std::string drawing_under_the_dialog() {
-  return after_title() + workspace::pick(4) + workspace::tool(5) + click(450, 300) + workspace::pick(14) +
-         workspace::tool(2) + click(540, 350) + workspace::pick(10) + workspace::tool(6) + click(520, 200) +
-         workspace::pick(13);
+  return after_title() + pick(4) + tool(Tool::filled_rectangle) + click(450, 300) + pick(14) +
+         tool(Tool::lined_ellipse) + click(540, 350) + pick(10) + tool(Tool::lines) + click(520, 200) +
+         pick(13);
 }
 
 TEST(BrushDialog, closing_puts_the_screen_back_exactly_and_the_colour_current_before) {
@@ -276,7 +266,7 @@ TEST(BrushDialog, closing_puts_the_screen_back_exactly_and_the_colour_current_be
     EXPECT_EQ(differing(*r.screenshot, *never.screenshot, 0, 0, 639, 447), 0) << what;
     EXPECT_EQ(differing(*r.screenshot, *never.screenshot, 0, 464, 639, 479), 0) << what;
     EXPECT_EQ((*r.state)["current_color"].as_int(), 13) << what;
-    EXPECT_EQ((*r.state)["type"].as_int(), 6) << what;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lines)) << what;
     EXPECT_EQ((*r.state)["cursor_shown"].boolean, true) << what;
   }
 }

@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brush_support.h"
-#include "commands_support.h"
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
@@ -17,12 +14,7 @@ using brush::choose;
 using brush::expected_stamp;
 using brush::Pixels;
 using brush::pixels_of;
-using commands::shot_of;
-using workspace::after_title;
-using workspace::click;
 
-// Tools draw in colour 9 until a colour is picked.
-constexpr int k_ink = 9;
 // The brush tool with mirror mode off: one image per stamp.
 const std::string k_brush_alone = "key p\nwait 50ms\nkey F6\nwait 50ms\n";
 
@@ -59,7 +51,7 @@ TEST(BrushStamps, each_shape_at_sizes_1_10_and_20_covers_exactly_its_pixels) {
     for (int shape = 1; shape <= 5; ++shape) {
       const int x = 60 + 100 * shape;
       const std::string what = "shape " + std::to_string(shape) + " size " + std::to_string(size);
-      const Pixels got = pixels_of(*r.screenshot, k_ink, x - 30, y - 30, x + 30, y + 30);
+      const Pixels got = pixels_of(*r.screenshot, k_start_color, x - 30, y - 30, x + 30, y + 30);
       if (shape == 4) {
         expect_circle(got, x, y, size, what);
       } else {
@@ -68,7 +60,7 @@ TEST(BrushStamps, each_shape_at_sizes_1_10_and_20_covers_exactly_its_pixels) {
     }
     // The square at 1 is 3 by 3, at 20 it is 41 by 41.
     const int side = 2 * size + 1;
-    EXPECT_EQ(r.screenshot->count(k_ink, 560 - size, y - size, 560 + size, y + size), side * side) << size;
+    EXPECT_EQ(r.screenshot->count(k_start_color, 560 - size, y - size, 560 + size, y + size), side * side) << size;
   }
 }
 
@@ -76,7 +68,7 @@ TEST(BrushStamps, the_slash_at_size_10_is_three_lines_one_pixel_apart) {
   // Around the focus point itself: logical (0, 0) is physical (369, 242).
   RunResult r = run_script(after_title() + k_brush_alone + choose(2) + click(369, 242));
   ASSERT_TRUE(r.screenshot) << r.err;
-  const Pixels got = pixels_of(*r.screenshot, k_ink, 340, 210, 400, 270);
+  const Pixels got = pixels_of(*r.screenshot, k_start_color, 340, 210, 400, 270);
   Pixels want;
   for (int i = 0; i < 3; ++i)  // (-10,-10)-(10,10), (-9,-10)-(11,10), (-8,-10)-(12,10)
     for (int k = 0; k <= 20; ++k) want.insert({369 - 10 + i + k, 242 - 10 + k});
@@ -107,7 +99,7 @@ TEST(BrushMirror, a_stamp_lands_at_its_eight_images_or_four_past_197) {
       want.insert(star.begin(), star.end());
     }
     // Everything between the top strip and the frame's bottom edge, frame included.
-    EXPECT_EQ(pixels_of(*r.screenshot, k_ink, 106, 37, 639, 440), want) << c.what;
+    EXPECT_EQ(pixels_of(*r.screenshot, k_start_color, 106, 37, 639, 440), want) << c.what;
   }
 }
 
@@ -120,7 +112,7 @@ TEST(BrushPainting, a_held_button_stamps_on_every_pass_even_when_the_mouse_stand
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot held = shot_of(r, "held.png");
-  EXPECT_EQ(held.count(k_ink, 130, 80, 170, 120), 21 * 21);
+  EXPECT_EQ(held.count(k_start_color, 130, 80, 170, 120), 21 * 21);
   EXPECT_EQ((*r.state)["bshape"].as_int(), 5);
 
   // And a moving press leaves a trail, one stamp per position.
@@ -128,7 +120,7 @@ TEST(BrushPainting, a_held_button_stamps_on_every_pass_even_when_the_mouse_stand
                                "move 160 100\nwait 50ms\nmove 170 100\nwait 50ms\nrelease left\nwait 50ms\n");
   ASSERT_TRUE(trail.screenshot);
   for (const int x : {150, 160, 170}) {
-    EXPECT_EQ(pixels_of(*trail.screenshot, k_ink, x - 3, 97, x + 3, 103), expected_stamp(1, x, 100, 10)) << x;
+    EXPECT_EQ(pixels_of(*trail.screenshot, k_start_color, x - 3, 97, x + 3, 103), expected_stamp(1, x, 100, 10)) << x;
   }
 }
 
@@ -138,22 +130,22 @@ TEST(BrushPainting, images_may_land_outside_the_drawing_area_up_to_the_screen_ed
   RunResult bar = run_script(after_title() + click(400, 420, "right") + square + "screenshot before.png\n" +
                              click(400, 380));
   ASSERT_TRUE(bar.screenshot) << bar.err;
-  EXPECT_NE(shot_of(bar, "before.png").pixel(400, 465), k_ink);
-  EXPECT_EQ(bar.screenshot->count(k_ink, 390, 450, 410, 470), 21 * 21);  // logical (0, 40)
+  EXPECT_NE(shot_of(bar, "before.png").pixel(400, 465), k_start_color);
+  EXPECT_EQ(bar.screenshot->count(k_start_color, 390, 450, 410, 470), 21 * 21);  // logical (0, 40)
 
   // Near the right edge the library clips at the screen: logical (20, 0) is x 630..650.
   RunResult edge = run_script(after_title() + click(620, 242, "right") + square + click(600, 242));
   ASSERT_EQ(edge.status, 0) << edge.err;
-  EXPECT_EQ(edge.screenshot->count(k_ink, 630, 232, 639, 252), 10 * 21);
-  EXPECT_EQ(edge.screenshot->count(k_ink, 590, 232, 610, 252), 21 * 21);  // the press itself
+  EXPECT_EQ(edge.screenshot->count(k_start_color, 630, 232, 639, 252), 10 * 21);
+  EXPECT_EQ(edge.screenshot->count(k_start_color, 590, 232, 610, 252), 21 * 21);  // the press itself
 }
 
 TEST(BrushPainting, the_tool_column_button_selects_the_brush_too) {
-  RunResult r = run_script(after_title() + workspace::tool(25) + click(419, 262));
+  RunResult r = run_script(after_title() + tool(Tool::brush) + click(419, 262));
   ASSERT_TRUE(r.screenshot) << r.err;
-  EXPECT_EQ((*r.state)["type"].as_int(), 25);
-  EXPECT_EQ(r.screenshot->pixel(419, 262), k_ink);
-  EXPECT_EQ(r.screenshot->pixel(389, 292), k_ink);  // the image at (20, 50)
+  EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::brush));
+  EXPECT_EQ(r.screenshot->pixel(419, 262), k_start_color);
+  EXPECT_EQ(r.screenshot->pixel(389, 292), k_start_color);  // the image at (20, 50)
 }
 
 }  // namespace

@@ -6,41 +6,47 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-using namespace commands;
+// A run that presses each key in turn, and the state after each key (none when the run failed).
+struct KeyRun {
+  RunResult run;
+  std::vector<Json> states;
+};
 
-// A script that presses each key in turn and writes the state after each as sN.json.
-std::string keys_with_states(const std::vector<std::string>& keys) {
-  std::string s = k_start;
+KeyRun press_each(const std::vector<std::string>& keys) {
+  std::string script = k_start;
   for (size_t i = 0; i < keys.size(); ++i)
-    s += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
-  return s;
+    script += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
+  KeyRun k{run_script(script), {}};
+  if (k.run.status != 0) return k;
+  for (size_t i = 0; i < keys.size(); ++i) k.states.push_back(state_of(k.run, "s" + std::to_string(i) + ".json"));
+  return k;
 }
 
 TEST(ToolKeys, each_tool_key_makes_its_tool_current_and_keeps_the_drawing_colour) {
   struct Row {
     const char* key;
-    int tool;
+    Tool tool;
   };
   const std::vector<Row> rows = {
-      {"e", 2},   {"r", 1},   {"E", 4},         {"R", 5},         {"L", 6},      {"g", 7},
-      {"p", 25},  {"f", 99},  {"Ctrl+F2", 666}, {"Ctrl+F3", 667}, {"Alt+F8", 111},
+      {"e", Tool::lined_ellipse},    {"r", Tool::lined_rectangle}, {"E", Tool::solid_ellipse},
+      {"R", Tool::filled_rectangle}, {"L", Tool::lines},           {"g", Tool::no_tool},
+      {"p", Tool::brush},            {"f", Tool::flood_fill},      {"Ctrl+F2", Tool::arc},
+      {"Ctrl+F3", Tool::pie},        {"Alt+F8", Tool::spiral},
   };
   std::vector<std::string> keys;
   for (const Row& row : rows) keys.push_back(row.key);
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json s = state_of(r, "s" + std::to_string(i) + ".json");
-    EXPECT_EQ(s["type"].as_int(), rows[i].tool) << rows[i].key;
-    EXPECT_EQ(s["current_color"].as_int(), k_start_color) << rows[i].key;
+    EXPECT_EQ(k.states[i]["type"].as_int(), code(rows[i].tool)) << rows[i].key;
+    EXPECT_EQ(k.states[i]["current_color"].as_int(), k_start_color) << rows[i].key;
   }
-  EXPECT_EQ(count_warbles(r.audio), 0);
+  EXPECT_EQ(count_warbles(k.run.audio), 0);
 }
 
 TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
@@ -58,14 +64,14 @@ TEST(ToggleKeys, each_toggle_key_flips_its_flag_and_flips_it_back) {
     keys.push_back(row.key);
     keys.push_back(row.key);
   }
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json once = state_of(r, "s" + std::to_string(2 * i) + ".json");
-    Json twice = state_of(r, "s" + std::to_string(2 * i + 1) + ".json");
+    const Json& once = k.states[2 * i];
+    const Json& twice = k.states[2 * i + 1];
     EXPECT_EQ(once[rows[i].flag].as_int(), 1 - rows[i].start) << rows[i].key;
     EXPECT_EQ(twice[rows[i].flag].as_int(), rows[i].start) << rows[i].key;
-    EXPECT_EQ(twice["type"].as_int(), 1) << rows[i].key;
+    EXPECT_EQ(twice["type"].as_int(), code(Tool::lined_rectangle)) << rows[i].key;
     EXPECT_EQ(twice["current_color"].as_int(), k_start_color) << rows[i].key;
   }
 }
@@ -81,12 +87,11 @@ TEST(LineStyleKeys, arrows_change_the_mask_arithmetically_with_wrapping_and_l_re
   };
   std::vector<std::string> keys;
   for (const Row& row : rows) keys.push_back(row.key);
-  RunResult r = run_script(keys_with_states(keys));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each(keys);
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Json s = state_of(r, "s" + std::to_string(i) + ".json");
-    EXPECT_EQ(s["linestyle"].as_int(), rows[i].linestyle) << "step " << i << " " << rows[i].key;
-    EXPECT_EQ(s["saved_linestyle"].as_int(), 0xFFFF);
+    EXPECT_EQ(k.states[i]["linestyle"].as_int(), rows[i].linestyle) << "key " << i << " " << rows[i].key;
+    EXPECT_EQ(k.states[i]["saved_linestyle"].as_int(), 0xFFFF);
   }
 }
 
@@ -108,28 +113,28 @@ TEST(LineStyleKeys, left_arrow_leaves_a_zero_mask_alone) {
 // fill, so the mask that Alt-F4 selected is gone once the key's shape box is redrawn.
 TEST(FillMaskKeys, alt_f4_has_no_lasting_effect_under_the_patterned_preview_of_tools_4_and_5) {
   for (const char* tool : {"E", "R"}) {
-    RunResult r = run_script(keys_with_states({tool, "Alt+F6", "Alt+F4"}));
-    ASSERT_EQ(r.status, 0) << tool << r.err;
-    Json s = state_of(r, "s2.json");
+    const KeyRun k = press_each({tool, "Alt+F6", "Alt+F4"});
+    ASSERT_EQ(k.run.status, 0) << tool << k.run.err;
+    const Json& s = k.states[2];
     EXPECT_EQ(s["fill_on"].as_int(), 1) << tool;
     EXPECT_TRUE(s["fillmask"].is_null()) << tool;
   }
 }
 
 TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
-  RunResult r = run_script(keys_with_states({"Alt+F4", "Alt+F5"}));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const KeyRun k = press_each({"Alt+F4", "Alt+F5"});
+  ASSERT_EQ(k.run.status, 0) << k.run.err;
   // The pattern editor has never run, so mask ipick of the table is still all zero.
-  Json picked = state_of(r, "s0.json");
+  const Json& picked = k.states[0];
   ASSERT_EQ(picked["fillmask"].type, Json::Type::array);
   ASSERT_EQ(picked["fillmask"].array.size(), 8u);
   for (const Json& row : picked["fillmask"].array) EXPECT_EQ(row.as_int(), 0);
   EXPECT_EQ(picked["fill_on"].as_int(), 0);
-  EXPECT_TRUE(state_of(r, "s1.json")["fillmask"].is_null());
+  EXPECT_TRUE(k.states[1]["fillmask"].is_null());
 }
 
-// Keys the table does not name, and rows whose dialogs are not built yet, are refused with one
-// warble and change nothing. Tool 5 is current first, so that no key can pass for tool 1.
+// Keys the table does not name are refused with one warble and change nothing. The filled
+// rectangle tool is current first, so that no key can pass for the start tool.
 TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) {
   const std::vector<std::string> keys = {
       "F7",      "F10",     "F11",      "F12",     "Alt+F7",  "Shift+F1", "Shift+F2", "Shift+F7",
@@ -146,7 +151,7 @@ TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) 
     Json before = state_of(r, "before.json");
     Json after = state_of(r, "after.json");
     EXPECT_EQ(dump(after), dump(before)) << key;
-    EXPECT_EQ(after["type"].as_int(), 5) << key;
+    EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle)) << key;
   }
 }
 
@@ -156,13 +161,12 @@ TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {
   ASSERT_EQ(count_warbles(r.audio), 1);
   size_t i = 0;
   while (!near_hz(r.audio[i].hz, 500)) ++i;
-  const double tick_ms = 65536.0 * 1000.0 / 1193180.0;
   for (size_t k = i; k < i + 4; ++k) {
     const double length = r.audio[k + 1].ms - r.audio[k].ms;
     EXPECT_GT(length, 0.0) << k - i;
-    EXPECT_LE(length, tick_ms + 1.0) << k - i;
+    EXPECT_LE(length, k_tick_ms + 1.0) << k - i;
   }
-  EXPECT_GT(r.audio[i + 4].ms - r.audio[i].ms, 3 * tick_ms);
+  EXPECT_GT(r.audio[i + 4].ms - r.audio[i].ms, 3 * k_tick_ms);
 }
 
 // A figure drawn around a focus point near the bottom left covers the shape box; any key, even a
@@ -181,8 +185,8 @@ TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
 }
 
 TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nscreenshot clean.png\nstate clean.json\n"
+  RunResult r = run_script(after_title() +
+                           "screenshot clean.png\nstate clean.json\n"
                            "click left 500 300\nwait 300ms\nclick right 200 150\nwait 300ms\n"
                            "click left 300 200\nwait 300ms\nstate drawn.json\n"
                            "key Del\nwait 300ms\nscreenshot cleared.png\nstate cleared.json\n"
@@ -197,11 +201,12 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
   EXPECT_EQ(cleared["MY"].as_int(), 242);
   for (const Json& used : cleared["color_used"].array) EXPECT_EQ(used.as_int(), 0);
   EXPECT_TRUE(cleared["cursor_shown"].boolean);
-  EXPECT_EQ(cleared["type"].as_int(), 1);
+  EXPECT_EQ(cleared["type"].as_int(), code(Tool::lined_rectangle));
   EXPECT_EQ(cleared["current_color"].as_int(), k_start_color);
 
   // Only the frame and the one focus cross are left, exactly as at start-up.
-  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), 106, 45, 632, 440);
+  const int diff = differing(shot_of(r, "cleared.png"), shot_of(r, "clean.png"), k_area_left, k_area_top,
+                             k_area_right, k_area_bottom);
   EXPECT_EQ(diff, 0);
 
   // The cursor stands at the focus point: a right press where it is moves the focus point to
@@ -213,8 +218,8 @@ TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home)
 }
 
 TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard_palette) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nstate standard.json\n"
+  RunResult r = run_script(after_title() +
+                           "state standard.json\n"
                            "key F5\nwait 500ms\nstate cycling.json\n"
                            "key F4\nwait 300ms\nstate restored.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -224,12 +229,12 @@ TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard
   EXPECT_NE(dump(cycling["palette"]), dump(standard["palette"]));
   EXPECT_EQ(cycling["palette"][0].as_int(), 0);  // index 0 is never cycled
   EXPECT_EQ(dump(restored["palette"]), dump(standard["palette"]));
-  EXPECT_EQ(restored["type"].as_int(), 1);
+  EXPECT_EQ(restored["type"].as_int(), code(Tool::lined_rectangle));
 }
 
 TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nclick left 500 300\nwait 300ms\nstate before.json\n"
+  RunResult r = run_script(after_title() +
+                           "click left 500 300\nwait 300ms\nstate before.json\n"
                            "key Alt+F9\nwait 300ms\nstate walking.json\n"
                            "key Esc\nwait 300ms\nstate after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -242,7 +247,7 @@ TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
   EXPECT_EQ(walking["c_array"][k_start_color].as_int64(), swapped);
   // Esc ends the walk and is not read again as a command: no quit prompt.
   Json after = state_of(r, "after.json");
-  EXPECT_EQ(after["type"].as_int(), 1);
+  EXPECT_EQ(after["type"].as_int(), code(Tool::lined_rectangle));
   EXPECT_EQ(after["current_color"].as_int(), k_start_color);
   EXPECT_TRUE(after["cursor_shown"].boolean);
 }
@@ -258,7 +263,7 @@ TEST(TitleKey, f2_runs_the_title_animation_again_and_keeps_the_tool) {
   EXPECT_NE(dump(before["c_array"]) + dump(before["r"]) + dump(before["g"]) + dump(before["b"]),
             dump(after["c_array"]) + dump(after["r"]) + dump(after["g"]) + dump(after["b"]));
   EXPECT_EQ(after["mirror_on"].as_int(), 0);
-  EXPECT_EQ(after["type"].as_int(), 5);
+  EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle));
   EXPECT_EQ(after["current_color"].as_int(), before["current_color"].as_int());
 }
 

@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using commands::differing;
-using commands::near_hz;
-using commands::shot_of;
-using commands::state_of;
-using workspace::after_title;
-using workspace::click;
-using workspace::pick;
 
 // Drawing the box takes about a tenth of a second of the PC's time.
 const std::string k_open = "key Alt+F3\nwait 300ms\n";
@@ -158,7 +148,7 @@ TEST(CustomColors, keys_mix_the_selected_channel_within_1_and_63_and_the_mix_sta
       EXPECT_EQ(rgb[1], (c.mix.g << 2) | (c.mix.g >> 4)) << what;
       EXPECT_EQ(rgb[2], (c.mix.b << 2) | (c.mix.b >> 4)) << what;
       EXPECT_EQ(s["current_color"].as_int(), 5) << what;
-      EXPECT_EQ(s["type"].as_int(), 1) << what;
+      EXPECT_EQ(s["type"].as_int(), code(Tool::lined_rectangle)) << what;
       EXPECT_EQ(notes_of(r, 777), c.notes) << what;
       EXPECT_EQ(differing_but_readout(*r.screenshot, *never.screenshot), 0) << what;
     }
@@ -219,7 +209,7 @@ TEST(CustomColors, box_is_pinned_as_a_golden_image) {
   RunResult r = run_script(after_title() + pick(2) + k_open + keys("Up*3 Right Down*25 Right") +
                            "screenshot open.png\nkey Esc\nwait 100ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(compare_golden("custom_colors_box", commands::crop(shot_of(r, "open.png"), 200, 100, 400, 400)));
+  EXPECT_TRUE(compare_golden("custom_colors_box", crop(shot_of(r, "open.png"), 200, 100, 400, 400)));
 }
 
 // Before any colour was picked, draw_color is 0: the dialog mixes the background.

@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using commands::differing;
-using commands::near_hz;
-using commands::shot_of;
-using commands::state_of;
-using workspace::after_title;
-using workspace::click;
-using workspace::pick;
 
 using Mask = std::array<int, 8>;
 
@@ -101,7 +91,7 @@ TEST(PatternEditor, each_way_of_leaving_sets_ipick_and_fill_mode_and_restores_th
     EXPECT_FALSE(all_zero(s)) << c.keys << ": five new masks, also after Esc";
     EXPECT_TRUE(s["fillmask"].is_null()) << c.keys;
     EXPECT_EQ(s["current_color"].as_int(), 9) << c.keys;
-    EXPECT_EQ(s["type"].as_int(), 1) << c.keys;
+    EXPECT_EQ(s["type"].as_int(), code(Tool::lined_rectangle)) << c.keys;
     EXPECT_EQ(s["font"]["face"].string, "Tms Rmn") << c.keys;
     EXPECT_EQ(notes_of(r, 660), k_start_notes + c.beeps) << c.keys;
     // Alt-F1 hides the cursor before the editor, which shows it as often as it hides it: the
@@ -153,7 +143,7 @@ TEST(PatternEditor, cells_show_their_masks_the_frame_moves_and_home_previews_sol
   EXPECT_EQ(right.pixel(cell_x(0), 190), 15);
   EXPECT_EQ(right.pixel(cell_x(4), 190), 0);
   EXPECT_EQ(r.state ? (*r.state)["fillmask_table"].array.size() : 0u, 40u);
-  EXPECT_EQ(commands::dump((*r.state)["fillmask_table"]), commands::dump(s["fillmask_table"]));
+  EXPECT_EQ(dump((*r.state)["fillmask_table"]), dump(s["fillmask_table"]));
 }
 
 // The whole dialog pinned by palette index: frame, buttons and their labels, title, cells,
@@ -162,7 +152,7 @@ TEST(PatternEditor, dialog_is_pinned_as_a_golden_image) {
   RunResult r = run_script(after_title() + pick(12) + "key Alt+F1\nwait 300ms\nkey Right\nwait 100ms\n"
                            "screenshot open.png\nkey Esc\nwait 100ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(compare_golden("fill_pattern_editor", commands::crop(shot_of(r, "open.png"), 156, 145, 556, 345)));
+  EXPECT_TRUE(compare_golden("fill_pattern_editor", crop(shot_of(r, "open.png"), 156, 145, 556, 345)));
 }
 
 // With the drawing colour 0 the cells show black patterns on the grey square; the masks are
@@ -189,7 +179,7 @@ TEST(PatternEditor, every_opening_makes_a_new_table) {
   const Json one = state_of(r, "one.json"), two = state_of(r, "two.json");
   EXPECT_FALSE(all_zero(one));
   EXPECT_FALSE(all_zero(two));
-  EXPECT_NE(commands::dump(one["fillmask_table"]), commands::dump(two["fillmask_table"]));
+  EXPECT_NE(dump(one["fillmask_table"]), dump(two["fillmask_table"]));
 }
 
 // After Enter, figures and flood fills go through exactly the chosen 8x8 mask, aligned to the
@@ -248,7 +238,7 @@ TEST(PatternsBox, a_left_press_inside_opens_the_editor_and_nothing_else_does) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.button;
-    RunResult r = run_script(after_title() + "move " + workspace::at(c.x, c.y) + "\nwait 100ms\n" +
+    RunResult r = run_script(after_title() + "move " + at(c.x, c.y) + "\nwait 100ms\n" +
                              "screenshot before.png\nstate before.json\n" +
                              "press " + c.button + "\nwait 100ms\nrelease " + c.button +
                              "\nwait 300ms\nscreenshot during.png\nstate during.json\n"
@@ -258,7 +248,7 @@ TEST(PatternsBox, a_left_press_inside_opens_the_editor_and_nothing_else_does) {
     const Json during_state = state_of(r, "during.json");
     EXPECT_EQ(during.pixel(157, 146) == 1, c.opens) << what;  // the dialog's outer band
     EXPECT_EQ(all_zero(during_state), !c.opens) << what;
-    EXPECT_EQ(during_state["type"].as_int(), 1) << what << ": the tool stays";
+    EXPECT_EQ(during_state["type"].as_int(), code(Tool::lined_rectangle)) << what << ": the tool stays";
     EXPECT_EQ(differing(shot_of(r, "after.png"), before), 0) << what;
     ASSERT_TRUE(r.state);
     // Enter closes the editor; without it Enter is a refused key.

@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
-#include "text_support.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
 
 using namespace text;
-using commands::crop;
-using commands::differing;
-using commands::dump;
-using commands::shot_of;
-using commands::state_of;
 
 // The frame colour of each dialog at a point only that dialog covers.
 bool font_dialog_shown(const Screenshot& s) { return s.pixel(126, 200) == 7 && s.pixel(127, 200) == 12; }
@@ -44,7 +36,7 @@ TEST(StripDispatch, each_box_opens_its_dialog_with_either_button_and_borders_gap
   ASSERT_TRUE(base.screenshot) << base.err;
   for (const Row& row : rows) {
     // Esc closes whichever dialog opened.
-    RunResult r = run_script(start + workspace::click(row.x, row.y, row.button) + k_settle +
+    RunResult r = run_script(start + click(row.x, row.y, row.button) + k_settle +
                              "screenshot open.png\n" + (row.opens ? "key Esc\n" : "") + k_settle +
                              "move 600 300\nwait 100ms\n");
     const std::string name = std::to_string(row.x) + "," + std::to_string(row.y) + " " + row.button;
@@ -55,7 +47,7 @@ TEST(StripDispatch, each_box_opens_its_dialog_with_either_button_and_borders_gap
     EXPECT_EQ(vector_dialog_shown(open), row.opens == 3) << name;
     // Every dialog puts the screen back exactly.
     EXPECT_EQ(differing(*r.screenshot, *base.screenshot), 0) << name;
-    EXPECT_EQ((*r.state)["type"].as_int(), 5) << name;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::filled_rectangle)) << name;
     EXPECT_EQ((*r.state)["current_color"].as_int(), k_text_color) << name;
   }
 }
@@ -99,7 +91,7 @@ TEST(FontDialog, each_key_picks_its_face_esc_keeps_font1_and_the_screen_is_put_b
     EXPECT_EQ(s["text_vector"][0].as_int(), 1) << i;
   }
   // "Up" and "x" beep; the others do not.
-  EXPECT_EQ(count_tones(r.audio, 765), 2);
+  EXPECT_EQ(beeps(r.audio, 765), 2);
 }
 
 TEST(FontDialog, x_and_home_show_it_without_choosing_a_font) {
@@ -114,7 +106,7 @@ TEST(FontDialog, x_and_home_show_it_without_choosing_a_font) {
     // No font is applied: the dialog's last sample font stays.
     EXPECT_EQ((*r.state)["font"]["face"].string, "Roman") << open;
     EXPECT_EQ((*r.state)["current_color"].as_int(), k_text_color) << open;
-    EXPECT_EQ(commands::count_warbles(r.audio), 0) << open;
+    EXPECT_EQ(count_warbles(r.audio), 0) << open;
   }
 }
 
@@ -161,7 +153,7 @@ TEST(SizeDialog, digits_and_arrows_set_the_size_within_its_limits_and_esc_keeps_
     EXPECT_EQ(s["font"]["pixheight"].as_int(), rows[i].pixheight) << i;
     EXPECT_EQ(s["current_color"].as_int(), k_text_color) << i;
   }
-  EXPECT_EQ(count_tones(r.audio, 500), 3);
+  EXPECT_EQ(beeps(r.audio, 500), 3);
 }
 
 TEST(SizeDialog, shows_the_current_size_as_its_golden_picture) {

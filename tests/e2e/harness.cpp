@@ -1,10 +1,11 @@
-// The end-to-end harness: process runs, PNG reading and writing, a small JSON parser, goldens.
+// The end-to-end harness: process runs, screenshots through the project's PNG codec, a small
+// JSON parser, goldens, and the shared script pieces and checks.
 //
-// Sections: JSON, screenshots, golden images, runs.
+// Sections: JSON, screenshots, golden images, runs, script pieces, checks, the brush shape dialog,
+// the text tool and the strip's dialogs.
 #include "harness.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,13 @@ struct JsonParser {
 
   void skip_space() {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  }
+  // Skips space, then takes c if it is next.
+  bool take(char c) {
+    skip_space();
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
   }
   bool fail(const std::string& message) {
     if (error.empty()) error = message + " at offset " + std::to_string(pos);
@@ -99,36 +107,26 @@ struct JsonParser {
     if (c == '[') {
       v.type = Json::Type::array;
       ++pos;
-      skip_space();
-      if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
-      for (;;) {
+      if (take(']')) return true;
+      do {
         v.array.emplace_back();
         if (!parse_value(v.array.back())) return false;
-        skip_space();
-        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
-        if (pos < text.size() && text[pos] == ']') { ++pos; return true; }
-        return fail("expected , or ]");
-      }
+      } while (take(','));
+      return take(']') || fail("expected , or ]");
     }
     if (c == '{') {
       v.type = Json::Type::object;
       ++pos;
-      skip_space();
-      if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
-      for (;;) {
+      if (take('}')) return true;
+      do {
         skip_space();
         std::string key;
         if (!parse_string(key)) return false;
-        skip_space();
-        if (pos >= text.size() || text[pos] != ':') return fail("expected :");
-        ++pos;
+        if (!take(':')) return fail("expected :");
         v.object.emplace_back(key, Json{});
         if (!parse_value(v.object.back().second)) return false;
-        skip_space();
-        if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
-        if (pos < text.size() && text[pos] == '}') { ++pos; return true; }
-        return fail("expected , or }");
-      }
+      } while (take(','));
+      return take('}') || fail("expected , or }");
     }
     if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
       const char* start = text.c_str() + pos;
@@ -168,79 +166,16 @@ int Screenshot::count(int index, int x1, int y1, int x2, int y2) const {
   return n;
 }
 
-namespace {
-
-// libpng long-jumps on errors: nothing with a destructor lives in these two functions' frames
-// across the setjmp except what is created before it.
-bool read_png_file(std::FILE* f, Screenshot& shot) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  shot.width = static_cast<int>(png_get_image_width(png, info));
-  shot.height = static_cast<int>(png_get_image_height(png, info));
-  png_colorp colors = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colors, &count);
-  shot.palette.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) shot.palette[static_cast<size_t>(i)] = {colors[i].red, colors[i].green, colors[i].blue};
-  shot.indices.resize(static_cast<size_t>(shot.width * shot.height));
-  for (int y = 0; y < shot.height; ++y) png_read_row(png, shot.indices.data() + y * shot.width, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-bool write_png_file(std::FILE* f, const Screenshot& shot) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width), static_cast<png_uint_32>(shot.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colors(std::max<size_t>(shot.palette.size(), 1));
-  for (size_t i = 0; i < shot.palette.size(); ++i) colors[i] = {shot.palette[i][0], shot.palette[i][1], shot.palette[i][2]};
-  png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < shot.height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(shot.indices.data() + y * shot.width));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 std::optional<Screenshot> read_png(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::optional<platform::IndexedImage> image = platform::read_indexed_png(path.string());
+  if (!image) return std::nullopt;
   Screenshot shot;
-  bool ok = read_png_file(f, shot);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  static_cast<platform::IndexedImage&>(shot) = std::move(*image);
   return shot;
 }
 
 bool write_png(const std::filesystem::path& path, const Screenshot& shot) {
-  std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = write_png_file(f, shot);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return static_cast<bool>(platform::write_indexed_png(path.string(), shot));
 }
 
 // ---- golden images ----------------------------------------------------------------------------
@@ -403,5 +338,200 @@ RunResult run_script(const std::string& script, const std::vector<std::string>& 
   if (r.audio_log_written) r.audio = parse_audio_log(read_text(r.file(".audio.txt")));
   return r;
 }
+
+// ---- script pieces ----------------------------------------------------------------------------
+
+std::string after_title() { return "wait 1s\nkey r\nwait 300ms\n"; }
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+std::string click(int x, int y, const char* button) {
+  return std::string("click ") + button + " " + at(x, y) + "\nwait 50ms\n";
+}
+
+std::string tool(Tool t) {
+  switch (t) {
+    case Tool::lined_rectangle: return click(30, 70);
+    case Tool::lined_ellipse: return click(70, 70);
+    case Tool::lines: return click(30, 120);
+    case Tool::text: return click(70, 120);
+    case Tool::filled_rectangle: return click(30, 160);
+    case Tool::solid_ellipse: return click(70, 160);
+    case Tool::brush: return click(70, 210);
+    default: return "";
+  }
+}
+
+std::string pick(int index) { return click(280 + 22 * index, 458); }
+
+// ---- checks -----------------------------------------------------------------------------------
+
+Json state_of(const RunResult& r, const std::string& name) {
+  std::optional<Json> s = r.read_state(name);
+  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
+  return s ? *s : Json{};
+}
+
+int state_int(const RunResult& r, const char* key) { return r.state ? (*r.state)[key].as_int() : -999; }
+
+Screenshot shot_of(const RunResult& r, const std::string& name) {
+  std::optional<Screenshot> s = r.read_screenshot(name);
+  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
+  return s ? *s : Screenshot{};
+}
+
+std::string dump(const Json& j) {
+  switch (j.type) {
+    case Json::Type::null: return "null";
+    case Json::Type::boolean: return j.boolean ? "true" : "false";
+    case Json::Type::number: return std::to_string(j.as_int64());
+    case Json::Type::string: return '"' + j.string + '"';
+    case Json::Type::array: {
+      std::string s = "[";
+      for (const Json& e : j.array) s += dump(e) + ",";
+      return s + "]";
+    }
+    case Json::Type::object: {
+      std::string s;
+      for (const auto& [k, v] : j.object) s += k + "=" + dump(v) + "\n";
+      return s;
+    }
+  }
+  return "";
+}
+
+std::vector<int> changed_from_standard(const Json& state, const char* table) {
+  std::vector<int> out;
+  for (size_t i = 0; i < k_standard_palette.size(); ++i) {
+    if (state[table][i].as_int64() != k_standard_palette[i]) out.push_back(static_cast<int>(i));
+  }
+  return out;
+}
+
+int differing(const Screenshot& a, const Screenshot& b, int x1, int y1, int x2, int y2) {
+  if (a.indices.empty() || b.indices.empty()) return -1;
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+int differing(const Screenshot& a, const Screenshot& b) { return differing(a, b, 0, 0, 639, 479); }
+
+Screenshot crop(const Screenshot& s, int x1, int y1, int x2, int y2) {
+  Screenshot out;
+  if (s.indices.empty()) return out;
+  out.width = x2 - x1 + 1;
+  out.height = y2 - y1 + 1;
+  out.palette = s.palette;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) out.indices.push_back(static_cast<uint8_t>(s.pixel(x, y)));
+  return out;
+}
+
+bool near_hz(double hz, double target) { return hz > target - 5.0 && hz < target + 5.0; }
+
+int count_warbles(const std::vector<AudioEntry>& audio) {
+  int n = 0;
+  for (size_t i = 0; i + 4 < audio.size(); ++i) {
+    if (near_hz(audio[i].hz, 500) && near_hz(audio[i + 1].hz, 2000) &&
+        near_hz(audio[i + 2].hz, 1000) && near_hz(audio[i + 3].hz, 750) && audio[i + 4].hz == 0.0)
+      ++n;
+  }
+  return n;
+}
+
+int beeps(const std::vector<AudioEntry>& audio, double hz) {
+  int n = 0;
+  for (const AudioEntry& a : audio) n += near_hz(a.hz, hz);
+  return n;
+}
+
+// ---- the brush shape dialog -------------------------------------------------------------------
+
+namespace brush {
+
+std::pair<int, int> cell_middle(int shape) {
+  const int row = (shape - 1) / 4, column = (shape - 1) % 4;
+  return {234 + 75 * column, 254 + 70 * row};
+}
+
+std::string keys(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& k : names) s += "key " + k + "\nwait 30ms\n";
+  return s;
+}
+
+std::string dialog(const std::string& inside) { return k_open + inside + "key Enter\n" + k_closed; }
+
+std::string choose(int shape, int size_steps) {
+  const auto [x, y] = cell_middle(shape);
+  std::string inside = "click left " + at(x, y) + "\nwait 50ms\n";
+  for (int i = 0; i < size_steps; ++i) inside += keys({"Ctrl+Right"});
+  for (int i = 0; i > size_steps; --i) inside += keys({"Ctrl+Left"});
+  return dialog(inside);
+}
+
+Pixels pixels_of(const Screenshot& s, int index, int x1, int y1, int x2, int y2) {
+  Pixels out;
+  if (s.indices.empty()) return out;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (s.pixel(x, y) == index) out.insert({x, y});
+  return out;
+}
+
+Pixels expected_stamp(int shape, int x, int y, int s) {
+  Pixels p;
+  switch (shape) {
+    case 1: p = {{x, y}, {x + 1, y}, {x, y + 1}, {x - 1, y}, {x, y - 1}}; break;
+    case 2:  // three 45-degree lines side by side, upper left to lower right
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x - s + i + k, y - s + k});
+      break;
+    case 3:  // the same from the upper right to the lower left
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k <= 2 * s; ++k) p.insert({x + s + i - k, y - s + k});
+      break;
+    case 5:
+      for (int dy = -s; dy <= s; ++dy)
+        for (int dx = -s; dx <= s; ++dx) p.insert({x + dx, y + dy});
+      break;
+    default: break;
+  }
+  return p;
+}
+
+}  // namespace brush
+
+// ---- the text tool and the strip's dialogs ----------------------------------------------------
+
+namespace text {
+
+std::string with_background() {
+  return after_title() + "key R\nwait 300ms\n" + click(150, 150) + "wait 300ms\n" + pick(14);
+}
+
+std::string text_tool() { return tool(Tool::text); }
+
+std::string enter_at(int x, int y) { return click(x, y); }
+
+std::string keys(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += "key " + n + "\n";
+  return s;
+}
+
+std::string repeat(const std::string& piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+std::string open_fonts(const char* button) { return click(175, 20, button) + k_settle; }
+std::string open_sizes(const char* button) { return click(280, 20, button) + k_settle; }
+std::string open_vectors(const char* button) { return click(400, 20, button) + k_settle; }
+
+}  // namespace text
 
 }  // namespace e2e

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
-
-using namespace commands;
 
 // Tool 5 and a filled rectangle that reaches under the help box, so that the save-under matters.
 std::string with_figure_under_the_box() {
@@ -66,7 +63,7 @@ TEST(HelpPages, each_page_opens_turns_and_closes_by_its_keys_and_the_screen_is_r
     // The closing key is the help's: no warble, no quit prompt, the tool and colour as before.
     EXPECT_EQ(count_warbles(r.audio), 0) << name;
     Json after = state_of(r, "after.json");
-    EXPECT_EQ(after["type"].as_int(), 5) << name;
+    EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle)) << name;
     EXPECT_EQ(after["esc_flag"].as_int(), 0) << name;
     EXPECT_EQ(after["current_color"].as_int(), k_start_color) << name;
   }
@@ -85,7 +82,7 @@ TEST(HelpPages, keys_a_page_does_not_handle_warble_and_leave_the_page_shown) {
   EXPECT_EQ(help_page(shot_of(r, "one.png")), 1);
   EXPECT_EQ(help_page(shot_of(r, "two.png")), 2);
   EXPECT_EQ(count_warbles(r.audio), 8);
-  EXPECT_EQ(state_of(r, "after.json")["type"].as_int(), 5);
+  EXPECT_EQ(state_of(r, "after.json")["type"].as_int(), code(Tool::filled_rectangle));
 }
 
 TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_the_next_command) {
@@ -111,8 +108,8 @@ TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_t
 // Each page's texts, fonts, colours and places, pinned as the box's pixels. The drawing area is
 // empty, so that only the help box is compared.
 TEST(HelpPages, each_page_shows_its_texts_in_their_fonts_colours_and_places) {
-  RunResult r = run_script(std::string(k_start) +
-                           "key r\nwait 300ms\nkey h\nwait 300ms\nscreenshot p1.png\n"
+  RunResult r = run_script(after_title() +
+                           "key h\nwait 300ms\nscreenshot p1.png\n"
                            "key PgDn\nwait 300ms\nscreenshot p2.png\n"
                            "key PgDn\nwait 300ms\nscreenshot p3.png\n");
   ASSERT_EQ(r.status, 0) << r.err;

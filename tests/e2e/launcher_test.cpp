@@ -11,8 +11,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr double k_tick_ms = 65536.0 * 1000.0 / 1193180.0;
-
 struct BadScript {
   const char* name;
   const char* script;

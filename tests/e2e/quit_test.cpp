@@ -1,18 +1,16 @@
 // The quit prompt seen from outside: yes ends the program (grey background, siren, text mode,
-// status 0), no puts the screen and the tool back exactly, every other byte warbles.
+// status 0), no puts the screen and the tool back exactly, every other byte warbles; the
+// preview's label lies over its question mark.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
-
-using namespace commands;
 
 constexpr int64_t k_grey = 0x2A2A2A;
 
@@ -107,7 +105,7 @@ TEST(QuitPrompt, no_puts_back_the_screen_under_the_box_and_the_tool_it_was_asked
     EXPECT_EQ(count_warbles(r.audio), row.answer.warbles) << name;
 
     Json after_state = state_of(r, "after.json");
-    EXPECT_EQ(after_state["type"].as_int(), 5) << name;
+    EXPECT_EQ(after_state["type"].as_int(), code(Tool::filled_rectangle)) << name;
     EXPECT_EQ(after_state["esc_flag"].as_int(), 0) << name;
     EXPECT_EQ(after_state["cursor_shown"].boolean, state_of(r, "before.json")["cursor_shown"].boolean)
         << name;
@@ -117,7 +115,7 @@ TEST(QuitPrompt, no_puts_back_the_screen_under_the_box_and_the_tool_it_was_asked
     // The program goes on, and the prompt does not come back.
     Json later = state_of(r, "later.json");
     EXPECT_EQ(later["mirror_on"].as_int(), 0) << name;
-    EXPECT_EQ(later["type"].as_int(), 5) << name;
+    EXPECT_EQ(later["type"].as_int(), code(Tool::filled_rectangle)) << name;
     EXPECT_EQ(later["video_mode"].string, "graphics") << name;
   }
 }
@@ -133,17 +131,39 @@ TEST(QuitPrompt, every_other_byte_warbles_and_the_prompt_stays_open) {
   EXPECT_EQ(count_warbles(r.audio), 6);
   EXPECT_TRUE(box_shown(shot_of(r, "still.png")));
   EXPECT_FALSE(state_of(r, "still.json")["cursor_shown"].boolean);
-  EXPECT_EQ(state_of(r, "after.json")["type"].as_int(), 5);
+  EXPECT_EQ(state_of(r, "after.json")["type"].as_int(), code(Tool::filled_rectangle));
   EXPECT_EQ(state_of(r, "after.json")["video_mode"].string, "graphics");
 }
 
 // The box's frame and its one line of text in font 3 at size 5, pinned as pixels.
 TEST(QuitPrompt, box_shows_its_frame_and_question_in_their_font_colours_and_places) {
-  RunResult r = run_script(std::string(k_start) + "key r\nwait 300ms\nkey Esc\nwait 300ms\n"
+  RunResult r = run_script(after_title() + "key Esc\nwait 300ms\n"
                            "screenshot asking.png\nkey n\nwait 300ms\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot box = crop(shot_of(r, "asking.png"), 200, 200, 600, 250);
   EXPECT_TRUE(compare_golden("quit_prompt_box", box));
+}
+
+TEST(QuitPreview, the_white_quit_label_lies_whole_over_the_red_question_mark) {
+  // Esc's preview, seen while the prompt waits. Its "Quit" is the tool button's "Quit" (same
+  // font and size) moved from (10, 205) to (14, 435); every one of its pixels must be white,
+  // so it was drawn after the red "?" and not under it.
+  RunResult r = run_script(after_title() + "key Esc\nwait 300ms\nscreenshot prompt.png\nkey n\nwait 100ms\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::optional<Screenshot> s = r.read_screenshot("prompt.png");
+  ASSERT_TRUE(s);
+  int white = 0;
+  for (int y = 195; y < 237; ++y) {
+    for (int x = 11; x < 53; ++x) {
+      if (s->pixel(x, y) != 15) continue;
+      const int px = x + 4, py = y + 230;
+      if (px > 54 || py < 426 || py > 467) continue;  // outside the shape box's inside
+      ++white;
+      EXPECT_EQ(s->pixel(px, py), 15) << px << "," << py;
+    }
+  }
+  EXPECT_GT(white, 20);
+  EXPECT_GT(s->count(12, 13, 426, 54, 467), 20);  // the "?" shows around it
 }
 
 }  // namespace

@@ -6,30 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-using commands::count_warbles;
-using commands::differing;
-using commands::shot_of;
-using commands::state_of;
-
 // The focus point at its start.
-constexpr int k_mx = 369, k_my = 242;
-
-std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// The title stopped with "r"; shapes are drawn in colour 9 until a colour is picked.
-const std::string k_ready = "wait 1s\nkey r\nwait 300ms\n";
+constexpr int k_mx = k_home_x, k_my = k_home_y;
 
 // A short left press at (x, y) (one remap pass), then time to finish it.
 std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 600ms\n"; }
 std::string press_at(int dx, int dy) { return click(k_mx + dx, k_my + dy); }
 
-// The prompt answered with `key`, so that tool 100 is current with that rule.
+// The prompt answered with `key`, so that the remap tool is current with that rule.
 std::string remap_with(const std::string& key) { return "key Alt+F2\nwait 200ms\nkey " + key + "\nwait 100ms\n"; }
 
 // A rectangle outline (tool 1, colour 9) with corners (-dx, -dy) and (dx, dy) from the focus point.
@@ -51,10 +40,10 @@ TEST(RemapPrompt, refuses_other_keys_with_the_warble_and_answers_the_rule_or_min
       {"key Esc\n", -1, 0},
   };
   for (const Case& c : cases) {
-    RunResult r = run_script(k_ready + "key Alt+F2\nwait 200ms\n" + c.keys + "wait 300ms\n");
+    RunResult r = run_script(after_title() + "key Alt+F2\nwait 200ms\n" + c.keys + "wait 300ms\n");
     ASSERT_EQ(r.status, 0) << c.keys << r.err;
     EXPECT_EQ((*r.state)["mtype"].as_int(), c.mtype) << c.keys;
-    EXPECT_EQ((*r.state)["type"].as_int(), 100) << c.keys;  // whatever the prompt answered
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::remap)) << c.keys;  // whatever the prompt answered
     EXPECT_EQ((*r.state)["current_color"].as_int(), 9) << c.keys;
     EXPECT_EQ(count_warbles(r.audio), c.warbles) << c.keys;
   }
@@ -62,7 +51,7 @@ TEST(RemapPrompt, refuses_other_keys_with_the_warble_and_answers_the_rule_or_min
 
 TEST(RemapPrompt, shows_its_box_and_puts_the_screen_back_exactly) {
   // A figure under the box; both runs end with "r", so the shape boxes match too.
-  const std::string drawing = k_ready + outline(150, 40);
+  const std::string drawing = after_title() + outline(150, 40);
   RunResult prompt = run_script(drawing + "key Alt+F2\nwait 200ms\nscreenshot open.png\nkey Esc\nwait 100ms\nkey r\n"
                                 "wait 100ms\n");
   RunResult never = run_script(drawing + "key r\nwait 100ms\n");
@@ -83,7 +72,7 @@ TEST(RemapPrompt, shows_its_box_and_puts_the_screen_back_exactly) {
 
 TEST(RemapPrompt, leaves_the_selected_fill_pattern_current_when_fill_mode_is_on) {
   for (bool fill_on : {false, true}) {
-    RunResult r = run_script(k_ready + (fill_on ? "key Alt+F6\nwait 50ms\n" : "") + remap_with("2"));
+    RunResult r = run_script(after_title() + (fill_on ? "key Alt+F6\nwait 50ms\n" : "") + remap_with("2"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ((*r.state)["fillmask"].is_null(), !fill_on) << fill_on;
   }
@@ -103,7 +92,7 @@ TEST(Remap, rules_1_and_4_cycle_the_colours_down_the_columns_or_along_the_rows) 
       {"4", {{-40, -1}, {-39, -1}, {-38, -1}, {-27, -1}, {-26, -1}, {-25, -1}, {-24, -1}}, {2, 3, 4, 15, 15, 1, 2}},
   };
   for (const Case& c : cases) {
-    RunResult r = run_script(k_ready + outline(40, 1) + remap_with(c.rule) + press_at(40, 1));
+    RunResult r = run_script(after_title() + outline(40, 1) + remap_with(c.rule) + press_at(40, 1));
     ASSERT_EQ(r.status, 0) << r.err;
     for (size_t i = 0; i < c.offsets.size(); ++i)
       EXPECT_EQ(pixel_at(r, c.offsets[i].first, c.offsets[i].second), c.colors[i])
@@ -116,7 +105,7 @@ TEST(Remap, rules_1_and_4_cycle_the_colours_down_the_columns_or_along_the_rows) 
 TEST(Remap, a_press_in_any_quadrant_recolours_the_same_rectangle) {
   std::vector<Screenshot> shots;
   for (auto [dx, dy] : std::vector<std::pair<int, int>>{{40, 1}, {-40, 1}, {-40, -1}, {40, -1}}) {
-    RunResult r = run_script(k_ready + outline(40, 1) + remap_with("1") + press_at(dx, dy) + "move " + at(k_mx, k_my) +
+    RunResult r = run_script(after_title() + outline(40, 1) + remap_with("1") + press_at(dx, dy) + "move " + at(k_mx, k_my) +
                              "\nwait 50ms\n");
     ASSERT_TRUE(r.screenshot) << r.err;
     EXPECT_EQ(pixel_at(r, -40, 1), 4) << dx << "," << dy;
@@ -126,7 +115,7 @@ TEST(Remap, a_press_in_any_quadrant_recolours_the_same_rectangle) {
 }
 
 TEST(Remap, rule_2_gives_the_non_black_pixels_random_colours_and_leaves_black_ones) {
-  RunResult r = run_script(k_ready + outline(150, 40) + remap_with("2") + press_at(150, 40));
+  RunResult r = run_script(after_title() + outline(150, 40) + remap_with("2") + press_at(150, 40));
   ASSERT_TRUE(r.screenshot) << r.err;
   std::set<int> seen;
   for (int x = k_mx - 150; x <= k_mx + 150; ++x) seen.insert(r.screenshot->pixel(x, k_my - 40));
@@ -146,7 +135,7 @@ TEST(Remap, rule_3_paints_rings_by_the_16_bit_squared_distance_and_fills_black_p
       {262, 1, {{262, 0}, {-262, 0}, {262, 1}}, {6, 6, 6}},
   };
   for (const Case& c : cases) {
-    RunResult r = run_script(k_ready + outline(c.dx, c.dy) + remap_with("3") + press_at(c.dx, c.dy));
+    RunResult r = run_script(after_title() + outline(c.dx, c.dy) + remap_with("3") + press_at(c.dx, c.dy));
     ASSERT_TRUE(r.screenshot) << r.err;
     for (size_t i = 0; i < c.offsets.size(); ++i)
       EXPECT_EQ(pixel_at(r, c.offsets[i].first, c.offsets[i].second), c.colors[i])
@@ -156,7 +145,7 @@ TEST(Remap, rule_3_paints_rings_by_the_16_bit_squared_distance_and_fills_black_p
 }
 
 TEST(Remap, after_esc_in_the_prompt_a_press_changes_nothing) {
-  RunResult esc = run_script(k_ready + outline(40, 10) + remap_with("Esc") + "screenshot before.png\n" + press_at(40, 10) +
+  RunResult esc = run_script(after_title() + outline(40, 10) + remap_with("Esc") + "screenshot before.png\n" + press_at(40, 10) +
                              "move " + at(k_mx + 40, k_my + 10) + "\nwait 50ms\n");
   ASSERT_TRUE(esc.screenshot) << esc.err;
   EXPECT_EQ(differing(shot_of(esc, "before.png"), *esc.screenshot, 106, 45, 632, 440), 0);
@@ -164,7 +153,7 @@ TEST(Remap, after_esc_in_the_prompt_a_press_changes_nothing) {
 
 TEST(Remap, a_key_stops_a_remap_at_once_and_is_then_carried_out) {
   // The whole area flood-filled in colour 4: a remap of it takes seconds, every pixel key-tested.
-  RunResult r = run_script(k_ready + "click left 368 458\nwait 50ms\nkey f\nwait 50ms\n" + click(200, 100) +
+  RunResult r = run_script(after_title() + "click left 368 458\nwait 50ms\nkey f\nwait 50ms\n" + click(200, 100) +
                            remap_with("1") + "click left 631 439\nwait 1s\nkey g\nwait 300ms\nscreenshot stopped.png\n"
                            "wait 3s\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -175,7 +164,7 @@ TEST(Remap, a_key_stops_a_remap_at_once_and_is_then_carried_out) {
   EXPECT_EQ(s.pixel(108, 51), 5);  // the cycle goes on after the 386 pixels of the first column
   EXPECT_EQ(s.count(4, 600, 50, 631, 435), 32 * 386);
   EXPECT_EQ(differing(s, *r.screenshot), 0);  // no remap follows
-  EXPECT_EQ((*r.state)["type"].as_int(), 7);  // "g" chose the empty tool
+  EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::no_tool));  // "g" chose the empty tool
   EXPECT_EQ(count_warbles(r.audio), 0);
 }
 

@@ -11,19 +11,15 @@
 #include <zlib.h>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using workspace::after_title;
-using workspace::click;
-using workspace::pick;
 
 // A held press from one point to another: one drawing step.
 std::string drag(int x1, int y1, int x2, int y2) {
-  return "move " + workspace::at(x1, y1) + "\npress left\nwait 2t\nmove " + workspace::at(x2, y2) +
+  return "move " + at(x1, y1) + "\npress left\nwait 2t\nmove " + at(x2, y2) +
          "\nwait 2t\nrelease left\nwait 50ms\n";
 }
 
@@ -192,7 +188,7 @@ TEST(Undo, undo_keeps_the_tool_settings_and_a_new_change_drops_the_redo_steps) {
   const std::string start = after_title() + pick(12) + drag(300, 200, 350, 260);
   RunResult r = run_script(start + "key e\nwait 50ms\n" + pick(10) + key("Ctrl+Z") + key("Ctrl+Y"));
   ASSERT_TRUE(r.state);
-  EXPECT_EQ((*r.state)["type"].as_int(), 2);
+  EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_ellipse));
   EXPECT_EQ((*r.state)["current_color"].as_int(), 10);
 
   RunResult dropped = run_script(start + key("Ctrl+Z") + drag(400, 300, 420, 320) + key("Ctrl+Y"));
@@ -203,7 +199,7 @@ TEST(Undo, undo_keeps_the_tool_settings_and_a_new_change_drops_the_redo_steps) {
 TEST(Undo, three_hundred_presses_then_two_hundred_undos) {
   auto presses = [](int n) {
     std::string s = after_title() + pick(12);
-    for (int i = 0; i < n; ++i) s += "click left " + workspace::at(380 + i % 200, 250 + i / 200 * 40) + "\nwait 20ms\n";
+    for (int i = 0; i < n; ++i) s += "click left " + at(380 + i % 200, 250 + i / 200 * 40) + "\nwait 20ms\n";
     return s + "move 360 200\nwait 20ms\n";
   };
   std::string undos;

@@ -8,19 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
-#include "text_support.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
 
 using namespace text;
-using commands::count_warbles;
-using commands::differing;
-using commands::shot_of;
-using commands::state_of;
 
 // Esc ends text entry; the mouse then rests at the same place in every run, so that the
 // readout matches.
@@ -97,10 +90,10 @@ TEST(TextEntry, a_press_paints_a_black_plus_at_the_old_position_and_a_cursor_tha
 
 TEST(TextEntry, a_colour_pick_recolours_the_current_line_at_the_next_key_and_a_border_pick_leaves_the_frame) {
   const int line1 = 100, line2 = line1 + k_text_tool_height + 1;
-  RunResult r = run_script(workspace::after_title() + workspace::pick(14) + text_tool() +
+  RunResult r = run_script(after_title() + pick(14) + text_tool() +
                            enter_at(150, line1) + "type \"xy\"\nkey Enter\ntype \"ab\"\n" + k_settle +
-                           workspace::pick(10) + "screenshot picked.png\ntype \"c\"\n" +
-                           workspace::click(280 + 22 * 4, 458, "right") + "type \"d\"\n" + k_settle +
+                           pick(10) + "screenshot picked.png\ntype \"c\"\n" +
+                           click(280 + 22 * 4, 458, "right") + "type \"d\"\n" + k_settle +
                            "screenshot typed.png\nstate typed.json\n" + finish());
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot picked = shot_of(r, "picked.png");
@@ -128,7 +121,7 @@ TEST(TextEntry, a_colour_pick_recolours_the_current_line_at_the_next_key_and_a_b
 // dialog; the next key redraws the line in the font chosen there, in the text colour.
 TEST(TextEntry, the_strip_opens_its_dialogs_while_typing_and_the_next_key_uses_their_font) {
   RunResult r = run_script(with_background() + text_tool() + enter_at(150, 100) + "type \"ab\"\n" +
-                           k_settle + "screenshot typed.png\n" + workspace::click(175, 44) + k_settle +
+                           k_settle + "screenshot typed.png\n" + click(175, 44) + k_settle +
                            "key s\n" + k_settle + "screenshot closed.png\ntype \"c\"\n" + k_settle +
                            "screenshot script.png\nstate script.json\n" + finish());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -181,7 +174,7 @@ TEST(TextEntry, a_full_line_refuses_the_88th_character_with_the_warble_and_still
   EXPECT_EQ(count_warbles(full.audio), 1);
   EXPECT_EQ(count_warbles(plain.audio), 0);
   // Esc ended text entry: "g" is a command again.
-  EXPECT_EQ((*full.state)["type"].as_int(), 7);
+  EXPECT_EQ((*full.state)["type"].as_int(), code(Tool::no_tool));
 }
 
 TEST(TextEntry, text_pushed_off_the_bottom_or_right_of_the_screen_writes_only_on_the_screen) {
@@ -247,7 +240,7 @@ TEST(TextEntry, text_runs_along_the_chosen_vector_and_esc_sets_it_back_to_horizo
       {{"Down"}, 1, 0},  // (0, 0) keeps the direction the dialog drew its last word with
   };
   for (const Row& row : rows) {
-    RunResult r = run_script(workspace::after_title() + workspace::pick(14) + text_tool() + open_vectors() +
+    RunResult r = run_script(after_title() + pick(14) + text_tool() + open_vectors() +
                              keys(row.keys) + "key Enter\n" + k_settle + enter_at(369, 242) +
                              "type \"Text\"\n" + k_settle + "screenshot typed.png\nstate typed.json\n" +
                              finish());

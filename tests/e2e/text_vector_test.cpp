@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "commands_support.h"
 #include "harness.h"
-#include "text_support.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
 
 using namespace text;
-using commands::crop;
-using commands::differing;
-using commands::shot_of;
-using commands::state_of;
 
 // A key, then time to redraw, then the state as sN.json and the screen as sN.png.
 std::string step(const std::string& key, size_t n) {
@@ -51,7 +44,7 @@ TEST(VectorDialog, arrows_stop_at_their_limits_home_resets_and_other_keys_beep) 
     EXPECT_EQ(s["text_vector"][1].as_int(), rows[i].y) << i << " " << rows[i].key;
   }
   // Only "q" beeps (besides the start-up note): the arrows at their limits do not.
-  EXPECT_EQ(count_tones(r.audio, 660), 2);
+  EXPECT_EQ(beeps(r.audio, 660), 2);
   EXPECT_EQ(differing(shot_of(r, "before.png"), *r.screenshot), 0);
   EXPECT_EQ((*r.state)["current_color"].as_int(), k_text_color);
   EXPECT_EQ((*r.state)["font"]["face"].string, "Tms Rmn");

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using workspace::after_title;
-using workspace::click;
-using workspace::pick;
-using workspace::tool;
 
 struct Probe {
   int x, y;
@@ -31,23 +25,23 @@ struct FigureCase {
 
 TEST(DrawingPress, figures_are_centred_on_the_focus_point_and_kept_within_the_limits) {
   const FigureCase cases[] = {
-      {"rectangle: the press point and its mirror are the corners", tool(1), 500, 300,
+      {"rectangle: the press point and its mirror are the corners", tool(Tool::lined_rectangle), 500, 300,
        {{500, 300, 9}, {238, 184, 9}, {500, 184, 9}, {238, 300, 9}, {300, 250, 0}, {501, 300, 0}}},
-      {"rectangle at the area's corner: y limited to 193 and -192", tool(1), 631, 439,
+      {"rectangle at the area's corner: y limited to 193 and -192", tool(Tool::lined_rectangle), 631, 439,
        {{107, 50, 9}, {631, 435, 9}, {107, 300, 9}, {631, 436, 0}, {300, 49, 0}}},
-      {"rectangle at the top edge: y1 -193, y2 194", tool(1), 400, 46,
+      {"rectangle at the top edge: y1 -193, y2 194", tool(Tool::lined_rectangle), 400, 46,
        {{400, 49, 9}, {338, 436, 9}, {400, 48, 0}, {338, 437, 0}}},
-      {"ellipse inscribed in the same box", tool(2), 500, 300,
+      {"ellipse inscribed in the same box", tool(Tool::lined_ellipse), 500, 300,
        {{500, 242, 9}, {238, 242, 9}, {369, 184, 9}, {369, 300, 9}, {500, 300, 0}, {400, 250, 0}}},
-      {"filled rectangle", tool(5), 500, 300, {{400, 260, 9}, {500, 300, 9}, {501, 301, 0}}},
-      {"solid ellipse", tool(4), 500, 300, {{369, 242, 9}, {450, 250, 9}, {495, 297, 0}}},
-      {"eight lines to the focus point, x1 limited to 197 for the swapped four", tool(6), 619, 232,
+      {"filled rectangle", tool(Tool::filled_rectangle), 500, 300, {{400, 260, 9}, {500, 300, 9}, {501, 301, 0}}},
+      {"solid ellipse", tool(Tool::solid_ellipse), 500, 300, {{369, 242, 9}, {450, 250, 9}, {495, 297, 0}}},
+      {"eight lines to the focus point, x1 limited to 197 for the swapped four", tool(Tool::lines), 619, 232,
        {{619, 232, 9}, {119, 232, 9}, {619, 252, 9}, {119, 252, 9},
         {359, 439, 9}, {379, 439, 9}, {359, 45, 9}, {379, 45, 9}, {494, 237, 9}}},
-      {"one line with mirror mode off", tool(6) + "key F6\nwait 50ms\n", 619, 232,
+      {"one line with mirror mode off", tool(Tool::lines) + "key F6\nwait 50ms\n", 619, 232,
        {{619, 232, 9}, {494, 237, 9}, {119, 232, 0}, {359, 439, 0}}},
       {"a moved focus point takes the limits along: the figure crosses the frame",
-       click(600, 242, "right") + tool(1), 500, 300, {{635, 300, 9}, {635, 184, 9}, {500, 300, 9}}},
+       click(600, 242, "right") + tool(Tool::lined_rectangle), 500, 300, {{635, 300, 9}, {635, 184, 9}, {500, 300, 9}}},
   };
   for (const FigureCase& c : cases) {
     RunResult r = run_script(after_title() + c.setup + click(c.press_x, c.press_y));
@@ -75,7 +69,7 @@ TEST(DrawingPress, tools_that_draw_nothing_leave_the_drawing_area_untouched) {
   const std::pair<const char*, std::string> cases[] = {
       {"tool 7 from g", "key g\nwait 50ms\n"},
       {"tool -1 from a miss in the tool column", click(54, 70)},
-      {"text tool, not built yet", tool(8)},
+      {"the text tool, nothing typed yet", tool(Tool::text)},
   };
   for (const auto& [what, setup] : cases) {
     RunResult r = run_script(after_title() + setup + click(500, 300));
@@ -91,8 +85,8 @@ TEST(FloodFill, fills_the_area_up_to_the_border_colour_in_draw_color) {
   RunResult all = run_script(after_title() + pick(4) + "key f\nwait 50ms\n" + click(200, 100));
   ASSERT_TRUE(all.screenshot);
   EXPECT_EQ(all.screenshot->count(4, 107, 46, 631, 439), 525 * 394);
-  EXPECT_EQ(all.screenshot->pixel(106, 45), 15);
-  EXPECT_EQ((*all.state)["type"].as_int(), 99);  // the tool stays current after use
+  EXPECT_EQ(all.screenshot->pixel(k_area_left, k_area_top), 15);
+  EXPECT_EQ((*all.state)["type"].as_int(), code(Tool::flood_fill));  // the tool stays current after use
 
   // Inside a white rectangle only.
   RunResult boxed = run_script(after_title() + pick(15) + click(450, 300) + pick(4) +
@@ -115,7 +109,7 @@ TEST(FloodFill, before_any_pick_fills_with_colour_0_and_marks_the_colour_current
 
 TEST(FillMask, with_fill_on_filled_figures_and_fills_go_through_the_still_empty_mask) {
   // No pattern has been made yet, so mask ipick is all zero: nothing is painted.
-  RunResult masked = run_script(after_title() + "key Alt+F6\nwait 50ms\n" + tool(5) + click(500, 300) +
+  RunResult masked = run_script(after_title() + "key Alt+F6\nwait 50ms\n" + tool(Tool::filled_rectangle) + click(500, 300) +
                                 pick(4) + "key f\nwait 50ms\n" + click(200, 100));
   ASSERT_TRUE(masked.screenshot);
   EXPECT_EQ(masked.screenshot->count(9, 107, 46, 631, 439), 0);
@@ -124,7 +118,7 @@ TEST(FillMask, with_fill_on_filled_figures_and_fills_go_through_the_still_empty_
 
   // Switched off again, the same press fills solid.
   RunResult solid = run_script(after_title() + "key Alt+F6\nwait 50ms\nkey Alt+F6\nwait 50ms\n" +
-                               tool(5) + click(500, 300));
+                               tool(Tool::filled_rectangle) + click(500, 300));
   ASSERT_TRUE(solid.screenshot);
   EXPECT_EQ(solid.screenshot->pixel(400, 260), 9);
 }
@@ -132,7 +126,7 @@ TEST(FillMask, with_fill_on_filled_figures_and_fills_go_through_the_still_empty_
 TEST(ClearMode, a_press_clears_the_drawing_area_and_its_frame) {
   RunResult r = run_script(after_title() + click(500, 300) + "key F9\nwait 50ms\n" + click(400, 300));
   ASSERT_TRUE(r.screenshot);
-  EXPECT_EQ(r.screenshot->count(0, 106, 45, 632, 440), 527 * 396);
+  EXPECT_EQ(r.screenshot->count(0, k_area_left, k_area_top, k_area_right, k_area_bottom), 527 * 396);
   EXPECT_EQ(r.screenshot->pixel(105, 45), 0);
   EXPECT_EQ(r.screenshot->pixel(98, 100), 15);  // the tool column's frame is not touched
   EXPECT_EQ((*r.state)["current_color"].as_int(), 9);
@@ -193,10 +187,10 @@ TEST(FocusPoint, a_right_press_on_the_frame_or_outside_the_area_does_not_move_it
 // A small session: a filled background, figures in several colours, mirrored lines, a moved
 // focus point.
 std::string drawing_session() {
-  return after_title() + pick(1) + "key f\nwait 50ms\n" + click(120, 60) + pick(14) + tool(2) +
-         click(560, 330) + pick(10) + tool(1) + click(480, 300) + pick(12) + tool(4) + click(420, 280) +
-         pick(11) + tool(6) + click(520, 120) + pick(13) + click(540, 260) +
-         click(250, 380, "right") + pick(15) + tool(5) + click(280, 400) + "move 450 200\nwait 50ms\n";
+  return after_title() + pick(1) + "key f\nwait 50ms\n" + click(120, 60) + pick(14) + tool(Tool::lined_ellipse) +
+         click(560, 330) + pick(10) + tool(Tool::lined_rectangle) + click(480, 300) + pick(12) + tool(Tool::solid_ellipse) + click(420, 280) +
+         pick(11) + tool(Tool::lines) + click(520, 120) + pick(13) + click(540, 260) +
+         click(250, 380, "right") + pick(15) + tool(Tool::filled_rectangle) + click(280, 400) + "move 450 200\nwait 50ms\n";
 }
 
 TEST(DrawingSession, matches_its_golden_image) {

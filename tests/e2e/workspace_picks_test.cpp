@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using workspace::after_title;
-using workspace::click;
 
 struct PickCase {
   int x;
@@ -58,8 +54,8 @@ TEST(ColorBar, a_right_press_picks_the_border_and_redraws_the_frame_in_it) {
     EXPECT_EQ(st["current_color"].as_int(), 0) << c.x;
     const Screenshot& s = *r.screenshot;
     EXPECT_EQ(s.count(c.shown, 140, 449, 160, 469), 21 * 21) << c.x;
-    EXPECT_EQ(s.pixel(106, 45), c.shown) << c.x;
-    EXPECT_EQ(s.pixel(632, 440), c.shown) << c.x;
+    EXPECT_EQ(s.pixel(k_area_left, k_area_top), c.shown) << c.x;
+    EXPECT_EQ(s.pixel(k_area_right, k_area_bottom), c.shown) << c.x;
     EXPECT_EQ(s.pixel(400, 440), c.shown) << c.x;
   }
 }
@@ -77,26 +73,26 @@ TEST(ColorBar, flood_fill_stops_at_a_picked_border_colour) {
 struct ColumnCase {
   int x, y;
   const char* button;
-  int type;
+  Tool type;
 };
 
 TEST(ToolColumn, a_press_sets_the_tool_of_the_button_hit_or_minus_1) {
   const ColumnCase cases[] = {
-      {30, 70, "left", 1},    {70, 70, "left", 2},    {30, 120, "left", 6},  {70, 120, "left", 8},
-      {30, 160, "left", 5},   {70, 160, "left", 4},   {70, 210, "left", 25}, {70, 70, "right", 2},
-      {30, 141, "left", 6},   // row 2's hit area reaches its bottom outline row
-      {70, 141, "right", 8},
-      {11, 70, "left", 1},    {52, 92, "left", 1},
-      {10, 70, "left", -1},   {53, 70, "left", -1},  {54, 70, "left", -1},  {30, 50, "left", -1},
-      {30, 93, "left", -1},   {30, 95, "left", -1},  {96, 120, "left", -1}, {30, 189, "left", -1},
-      {70, 237, "left", -1},  {30, 250, "left", -1}, {30, 299, "right", -1}, {30, 47, "left", -1},
+      {30, 70, "left", Tool::lined_rectangle},    {70, 70, "left", Tool::lined_ellipse},    {30, 120, "left", Tool::lines},  {70, 120, "left", Tool::text},
+      {30, 160, "left", Tool::filled_rectangle},   {70, 160, "left", Tool::solid_ellipse},   {70, 210, "left", Tool::brush}, {70, 70, "right", Tool::lined_ellipse},
+      {30, 141, "left", Tool::lines},   // row 2's hit area reaches its bottom outline row
+      {70, 141, "right", Tool::text},
+      {11, 70, "left", Tool::lined_rectangle},    {52, 92, "left", Tool::lined_rectangle},
+      {10, 70, "left", Tool::none},   {53, 70, "left", Tool::none},  {54, 70, "left", Tool::none},  {30, 50, "left", Tool::none},
+      {30, 93, "left", Tool::none},   {30, 95, "left", Tool::none},  {96, 120, "left", Tool::none}, {30, 189, "left", Tool::none},
+      {70, 237, "left", Tool::none},  {30, 250, "left", Tool::none}, {30, 299, "right", Tool::none}, {30, 47, "left", Tool::none},
       // Below y 300 the column is not tested; above y 45 is the top strip.
-      {30, 320, "left", 1},   {50, 40, "left", 1},   {50, 20, "left", 1},
+      {30, 320, "left", Tool::lined_rectangle},   {50, 40, "left", Tool::lined_rectangle},   {50, 20, "left", Tool::lined_rectangle},
   };
   for (const ColumnCase& c : cases) {
     RunResult r = run_script(after_title() + click(c.x, c.y, c.button));
     ASSERT_EQ(r.status, 0) << c.x << "," << c.y << r.err;
-    EXPECT_EQ((*r.state)["type"].as_int(), c.type) << c.x << "," << c.y << " " << c.button;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(c.type)) << c.x << "," << c.y << " " << c.button;
   }
 }
 
@@ -131,7 +127,7 @@ TEST(ToolColumn, the_shape_box_previews_the_tool_and_empties_on_a_miss) {
   RunResult quit = run_script(after_title() + click(70, 70) + "click left 30 210\nwait 200ms\n" +
                               "screenshot prompt.png\nkey n\nwait 100ms\n");
   ASSERT_EQ(quit.status, 0) << quit.err;
-  EXPECT_EQ((*quit.state)["type"].as_int(), 2);
+  EXPECT_EQ((*quit.state)["type"].as_int(), code(Tool::lined_ellipse));
   EXPECT_EQ((*quit.state)["esc_flag"].as_int(), 0);
   std::optional<Screenshot> prompt = quit.read_screenshot("prompt.png");
   ASSERT_TRUE(prompt);
@@ -151,7 +147,7 @@ TEST(TopStrip, presses_outside_the_drawing_area_change_nothing_yet) {
     RunResult r = run_script(after_title() + click(x, y, button) + "move 500 300\nwait 50ms\n");
     ASSERT_TRUE(r.screenshot) << x;
     EXPECT_EQ(r.screenshot->indices, base.screenshot->indices) << x << "," << y;
-    EXPECT_EQ((*r.state)["type"].as_int(), 1) << x;
+    EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_rectangle)) << x;
   }
 }
 

@@ -1,14 +1,12 @@
-// The workspace as start-up draws it, and the title animation that runs until a key is waiting.
+// The workspace as start-up draws it, and the title animation that runs until a key is waiting:
+// with index 1 left alone (F3), and its XOR copy coming back after its x wraps.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using workspace::after_title;
 
 struct Probe {
   const char* what;
@@ -24,8 +22,8 @@ TEST(Workspace, start_up_draws_frames_buttons_icons_swatches_boxes_and_strip) {
   const Probe probes[] = {
       {"screen frame", 0, 0, 15},
       {"screen frame bottom right", 639, 479, 15},
-      {"drawing area frame", 106, 45, 15},
-      {"drawing area frame far corner", 632, 440, 15},
+      {"drawing area frame", k_area_left, k_area_top, 15},
+      {"drawing area frame far corner", k_area_right, k_area_bottom, 15},
       {"drawing area inside", 200, 100, 0},
       {"colour bar frame", 106, 445, 15},
       {"tool column frame", 8, 472, 15},
@@ -79,8 +77,9 @@ TEST(Workspace, start_up_state_has_the_initial_globals_and_colour_9_current) {
       {"size", 5},      {"font1", 3},     {"ipick", 1},       {"fill_on", 0},
       {"bshape", 1},    {"bsize", 10},    {"clearscreen", 0}, {"soundon", 0},
       {"mirror_on", 1}, {"scroll_flag", 1}, {"oldcolor", 1},  {"border", 15},
-      {"mtype", 1},     {"saved_linestyle", 0xFFFF}, {"draw_color", 0}, {"type", 1},
-      {"oldtype", 1},   {"esc_flag", 0},  {"current_color", 9},
+      {"mtype", 1},     {"saved_linestyle", 0xFFFF}, {"draw_color", 0}, {"esc_flag", 0},
+      {"type", code(Tool::lined_rectangle)}, {"oldtype", code(Tool::lined_rectangle)},
+      {"current_color", 9},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(st[key].as_int(), value) << key;
   ASSERT_EQ(st["color_used"].array.size(), 16u);
@@ -149,7 +148,7 @@ TEST(Title, the_key_that_stops_it_is_carried_out_next) {
   // "g" ends it and chooses tool 7: the shape box empties.
   RunResult g = run_script("wait 1s\nkey g\nwait 300ms\n");
   ASSERT_TRUE(g.state);
-  EXPECT_EQ((*g.state)["type"].as_int(), 7);
+  EXPECT_EQ((*g.state)["type"].as_int(), code(Tool::no_tool));
   ASSERT_TRUE(g.screenshot);
   EXPECT_EQ(g.screenshot->count(15, 13, 426, 54, 467), 0);
 }
@@ -179,6 +178,61 @@ TEST(StartUpFailure, no_font_registered_shows_the_message_in_graphics_mode_until
   // The message's lines in light red text cells, below the prompt for a directory.
   EXPECT_GT(r.screenshot->count(12, 0, 64, 639, 127), 200);
   EXPECT_EQ(r.screenshot->count(15, 0, 160, 639, 479), 0);  // no workspace was drawn
+}
+
+TEST(Title, with_scroll_flag_cleared_index_1_keeps_its_colour_until_its_own_sweep) {
+  // F3 clears the flag, F2 replays the animation; a state every 600 ms.
+  std::string script = after_title() + "key F3\nwait 50ms\nkey F2\n";
+  constexpr int k_snapshots = 25;
+  for (int i = 0; i < k_snapshots; ++i) script += "wait 600ms\nstate t" + std::to_string(i) + ".json\n";
+  script += "key r\nwait 300ms\n";
+  RunResult r = run_script(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  bool saw_index_1 = false;
+  for (int i = 0; i < k_snapshots; ++i) {
+    const Json s = state_of(r, "t" + std::to_string(i) + ".json");
+    ASSERT_EQ(s["scroll_flag"].as_int(), 0);
+    // The sweeps recolour 2, 3, ..., 15 and then 1: the recorded indices are always a run
+    // from 2 upwards, joined by 1 only once 15 is done; 0 is never touched.
+    const std::vector<int> recorded = changed_from_standard(s, "c_array");
+    ASSERT_FALSE(recorded.empty()) << i;
+    const bool has_1 = recorded.front() == 1;
+    const int first = has_1 ? 1 : 2;
+    for (size_t k = 0; k < recorded.size(); ++k) {
+      EXPECT_EQ(recorded[k], first + static_cast<int>(k)) << "snapshot " << i;
+    }
+    if (has_1) {
+      EXPECT_EQ(recorded.back(), 15) << i;
+      saw_index_1 = true;
+    } else if (recorded.back() < 15) {
+      // Until its own sweep, the title's index keeps the standard colour.
+      EXPECT_EQ(s["palette"][1].as_int64(), k_standard_palette[1]) << "snapshot " << i;
+    }
+  }
+  EXPECT_TRUE(saw_index_1);
+  // The end of the animation loads the standard palette; the record keeps the walk's colours.
+  EXPECT_TRUE(changed_from_standard(*r.state, "palette").empty());
+  EXPECT_EQ(changed_from_standard(*r.state, "c_array").size(), 15u);
+}
+
+TEST(Title, the_xor_copy_comes_back_from_the_left_once_its_16_bit_x_has_wrapped) {
+  // The copy's x grows by 5 a step over all sweeps: past 32767 it wraps to about -32768 and
+  // some 13,100 steps after the start it is on the screen again at the left. The band's
+  // columns 9..14 are otherwise never drawn on: the moving title starts at x = 10 with a space.
+  std::string script = "wait 100s\n";
+  constexpr int k_shots = 400;
+  for (int i = 0; i < k_shots; ++i) script += "wait 500ms\nscreenshot w" + std::to_string(i) + ".png\n";
+  script += "key r\nwait 300ms\n";
+  RunResult r = run_script(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int first_back = -1;
+  for (int i = 0; i < k_shots && first_back < 0; ++i) {
+    std::optional<Screenshot> s = r.read_screenshot("w" + std::to_string(i) + ".png");
+    ASSERT_TRUE(s) << i;
+    if (s->count(0, 9, 12, 14, 37) < 6 * 26) first_back = i;
+  }
+  EXPECT_GE(first_back, 0) << "the copy never came back";
 }
 
 }  // namespace

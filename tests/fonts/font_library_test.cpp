@@ -1,4 +1,4 @@
-// The library's font operations: registration by file spec, selection, description, extents
+// The library's font operations: registration by file pattern, selection, description, extents
 // and text drawn along the nine text vectors.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_F(FontMachine, registering_the_bundled_directory_counts_every_strike_and_fa
   EXPECT_EQ(fonts().current, -1);
 }
 
-TEST_F(FontMachine, file_specs_match_case_insensitively_with_either_separator) {
+TEST_F(FontMachine, file_patterns_match_case_insensitively_with_either_separator) {
   register_face(raster_face("A", 8), "one.fon");
   register_face(raster_face("B", 8), "Two.FoN");
   _unregisterfonts();
@@ -46,8 +46,8 @@ TEST_F(FontMachine, file_specs_match_case_insensitively_with_either_separator) {
       {dir + "/*", 2},            {dir + "/o*", 1},      {dir + "/*.TXT", -3},
       {dir + "/*.BMP", -1},       {dir + "/nowhere/*.FON", -1},
   };
-  for (const auto& [spec, count] : cases) {
-    EXPECT_EQ(_registerfonts(spec.c_str()), count) << spec;
+  for (const auto& [pattern, count] : cases) {
+    EXPECT_EQ(_registerfonts(pattern.c_str()), count) << pattern;
     _unregisterfonts();
   }
   std::filesystem::current_path(scratch_);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -92,14 +92,14 @@ TEST_F(Getkey, plain_keys_give_their_character_and_extended_keys_their_scan_code
   machine.console.push_extended(0x5F);  // Ctrl-F2
   machine.console.push_char(0x1B);
   EXPECT_EQ(toolbox::getkey(), 0x61);
-  EXPECT_EQ(toolbox::getkey(), 0x3B00);
-  EXPECT_EQ(toolbox::getkey(), 0x5F00);
+  EXPECT_EQ(toolbox::getkey(), key::f1);
+  EXPECT_EQ(toolbox::getkey(), key::ctrl_f2);
   EXPECT_EQ(toolbox::getkey(), key::esc);
 }
 
 TEST_F(Getkey, getkey_waits_for_a_key_to_arrive) {
   at_ns(500 * k_ms, [](Machine& m) { m.console.push_extended(0x48); });
-  EXPECT_EQ(toolbox::getkey(), 0x4800);
+  EXPECT_EQ(toolbox::getkey(), key::up);
   EXPECT_GE(machine.clock.now_ns, 500'000'000u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(Getkey, presses_made_before_getkey_or_mouse_do_not_count) {
 TEST_F(Getkey, getkey_or_mouse_returns_extended_keys_whole) {
   toolbox::getkey_state.mouse_flag = 1;
   machine.console.push_extended(0x44);
-  EXPECT_EQ(toolbox::getkey_or_mouse(), 0x4400);
+  EXPECT_EQ(toolbox::getkey_or_mouse(), key::f10);
   EXPECT_TRUE(machine.console.bytes.empty());
 }
 

@@ -1,7 +1,7 @@
 // The graphics library's font operations: registering font files, selecting a font, and
 // drawing text in it along the text vector.
 //
-// Sections: file specs and registration; selection and description; text geometry; drawing.
+// Sections: file patterns and registration; selection and description; text geometry; drawing.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,7 +26,7 @@ inline constexpr int16_t k_damaged_files = -3;  // files matched but every one w
 
 namespace {
 
-// ---- file specs and registration -----------------------------------------------------------
+// ---- file patterns and registration --------------------------------------------------------
 
 char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -51,15 +51,16 @@ bool matches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-struct FileSpec {
+// A file pattern's directory and the wildcard pattern of the names in it.
+struct PatternParts {
   std::filesystem::path directory;
-  std::string pattern;
+  std::string names;
 };
 
 // "DIR\\*.FON": both \ and / separate; no directory is the current one, a leading separator
 // alone is the root.
-FileSpec split_spec(std::string_view spec) {
-  std::string s(spec);
+PatternParts split_pattern(std::string_view pattern) {
+  std::string s(pattern);
   std::replace(s.begin(), s.end(), '\\', '/');
   std::size_t slash = s.rfind('/');
   if (slash == std::string::npos) return {".", s};
@@ -235,16 +236,16 @@ void draw_vector_glyph(Plotter& p, const FontGlyph& g, Scale s, double ox, doubl
 
 }  // namespace
 
-int16_t _registerfonts(const char* spec) {
+int16_t _registerfonts(const char* pattern) {
   machine().spend(Cost::call);
-  if (spec == nullptr) return k_no_such_file;
-  FileSpec fs = split_spec(spec);
+  if (pattern == nullptr) return k_no_such_file;
+  PatternParts parts = split_pattern(pattern);
   std::error_code ec;
   std::vector<std::filesystem::path> files;
-  for (std::filesystem::directory_iterator it(fs.directory, ec), end; !ec && it != end;
+  for (std::filesystem::directory_iterator it(parts.directory, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code ec2;
-    if (it->is_regular_file(ec2) && matches(fs.pattern, it->path().filename().string()))
+    if (it->is_regular_file(ec2) && matches(parts.names, it->path().filename().string()))
       files.push_back(it->path());
   }
   if (files.empty()) return k_no_such_file;

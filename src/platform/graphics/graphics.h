@@ -67,6 +67,11 @@ inline constexpr int16_t _VRES16COLOR = 18;
 
 using FillMask = std::array<uint8_t, 8>;
 
+// The VGA's default 16-colour palette, installed with the graphics mode (0x00BBGGRR, 6-bit channels).
+inline constexpr std::array<uint32_t, 16> k_default_palette = {
+    0x000000, 0x2A0000, 0x002A00, 0x2A2A00, 0x00002A, 0x2A002A, 0x00152A, 0x2A2A2A,
+    0x151515, 0x3F1515, 0x153F15, 0x3F3F15, 0x15153F, 0x3F153F, 0x153F3F, 0x3F3F3F};
+
 // ---- video mode and configuration ---------------------------------------------------------
 
 // -3: the 640x480 16-colour mode, answering its text row count (30), 0 when no display opens.
@@ -136,8 +141,9 @@ void _outtext(const char* text);
 
 // ---- fonts --------------------------------------------------------------------------------
 
-// spec: a DOS-style file spec ("DIR\\*.FON"); answers the count of fonts registered, negative on error.
-int16_t _registerfonts(const char* spec);
+// pattern: a DOS-style file pattern ("DIR\\*.FON"); answers the count of fonts registered,
+// negative on error.
+int16_t _registerfonts(const char* pattern);
 void _unregisterfonts();
 // Option string: t'face' hN wN b f p r v nN. Answers the font's index, negative when refused.
 int16_t _setfont(const char* options);

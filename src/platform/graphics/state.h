@@ -15,11 +15,6 @@ struct alignas(64) Framebuffer {
   const uint8_t* row(int y) const { return pixels.data() + y * k_screen_width; }
 };
 
-// The VGA's default 16-colour palette (0x00BBGGRR, 6-bit channels).
-inline constexpr std::array<uint32_t, 16> k_default_palette = {
-    0x000000, 0x2A0000, 0x002A00, 0x2A2A00, 0x00002A, 0x2A002A, 0x00152A, 0x2A2A2A,
-    0x151515, 0x3F1515, 0x153F15, 0x3F3F15, 0x15153F, 0x3F153F, 0x153F3F, 0x3F3F3F};
-
 struct GraphicsState {
   bool graphics_mode = false;
   Framebuffer fb;

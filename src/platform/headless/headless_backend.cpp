@@ -2,7 +2,7 @@
 // them; a blocking read jumps the clock to the next event; the end of the script switches off.
 #include "platform/headless/headless_backend.h"
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

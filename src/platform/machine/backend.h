@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine/pc.h"
+
 namespace platform {
 
 struct Machine;
 
-// Thrown by a backend to end the program: the window was closed. The program's main catches it
-// and shuts down the way a confirmed quit does.
-struct WindowClosed {};
+// A backend throws WindowClosed (pc.h) to end the program when the window was closed.
 
 // Thrown by the headless backend when the script is exhausted: the machine is switched off.
 // Only the launcher catches it.

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/graphics/font_registry.h"
@@ -16,6 +15,7 @@
 #include "platform/machine/costs.h"
 #include "platform/machine/host.h"
 #include "platform/machine/mouse.h"
+#include "platform/machine/pc.h"
 #include "platform/machine/program_snapshot.h"
 #include "platform/machine/speaker.h"
 
@@ -25,9 +25,6 @@ namespace platform {
 struct RandomState {
   uint32_t seed = 1;
 };
-
-// One key of the program's state as a JSON value, for the state file of a scripted run.
-using StateEntry = std::pair<std::string, std::string>;
 
 // The longest single step of emulated time that spend will take (about 146 years).
 inline constexpr double k_longest_step_ns = 0x1p62;
@@ -50,8 +47,8 @@ struct Machine {
   std::function<void(std::string_view)> text_out;
   // The bundled font directory (--fonts DIR), like an environment setting of the PC.
   std::string font_directory;
-  // The program's own globals, reported by the program for the state file.
-  std::function<std::vector<StateEntry>()> program_state;
+  // The program's own globals, reported by the program for the state file (set_state_reporter).
+  std::function<StateReport()> program_state;
   // The program's globals for snapshots, and the host's services around the PC (none in tests).
   ProgramSnapshot program_snapshot;
   HostServices* host = nullptr;

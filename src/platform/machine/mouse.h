@@ -1,15 +1,12 @@
-// The mouse driver behind software interrupt 0x33, and the registers it is called with.
+// The mouse driver behind software interrupt 0x33.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace platform {
+#include "platform/machine/pc.h"
 
-// The processor registers that int86 loads and returns (16-bit each).
-struct Registers {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
-};
+namespace platform {
 
 struct MouseRect {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

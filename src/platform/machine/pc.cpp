@@ -1,4 +1,5 @@
-// The program's view of the PC: software interrupts, ports, console and C library services.
+// The program's view of the PC: software interrupts, ports, console, C library services and the
+// host's settings and signals.
 #include "platform/machine/pc.h"
 
 #include <stdexcept>
@@ -73,5 +74,46 @@ void safe_point() {
 }
 
 void register_program_snapshot(ProgramSnapshot hooks) { machine().program_snapshot = std::move(hooks); }
+
+std::string bundled_font_directory() { return machine().font_directory; }
+
+StateValue StateValue::of_bool(bool b) {
+  StateValue v;
+  v.kind = Kind::boolean;
+  v.boolean = b;
+  return v;
+}
+
+StateValue StateValue::of_number(int64_t n) {
+  StateValue v;
+  v.kind = Kind::number;
+  v.number = n;
+  return v;
+}
+
+StateValue StateValue::of_text(std::string s) {
+  StateValue v;
+  v.kind = Kind::text;
+  v.text = std::move(s);
+  return v;
+}
+
+StateValue StateValue::of_list(std::vector<StateValue> items) {
+  StateValue v;
+  v.kind = Kind::list;
+  v.list = std::move(items);
+  return v;
+}
+
+StateValue StateValue::of_record(std::vector<StateField> fields) {
+  StateValue v;
+  v.kind = Kind::record;
+  v.record = std::move(fields);
+  return v;
+}
+
+void set_state_reporter(std::function<StateReport()> reporter) {
+  machine().program_state = std::move(reporter);
+}
 
 }  // namespace platform

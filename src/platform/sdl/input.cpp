@@ -2,11 +2,10 @@
 // console keyboard (one switch for the named keys), the host hotkeys, window close.
 #include "platform/sdl/input.h"
 
-#include <cstdio>
 #include <ctime>
 #include <string>
 
-#include "platform/headless/png.h"
+#include "platform/host/png.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/window.h"
 
@@ -101,7 +100,7 @@ void save_screenshot(const Machine& m) {
   char stamp[32] = "unknown";
   if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
   std::string path = std::string("screenshot-") + stamp + ".png";
-  if (!write_screenshot_png(path, m.graphics)) std::fprintf(stderr, "quorlith: could not write %s\n", path.c_str());
+  if (WriteResult r = write_screenshot_png(path, m.graphics); !r) report_write_failure("screenshot", path, r);
 }
 
 namespace {

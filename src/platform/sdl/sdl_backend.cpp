@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/input.h"

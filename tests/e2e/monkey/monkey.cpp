@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 
 namespace {
 

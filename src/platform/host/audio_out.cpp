@@ -1,6 +1,6 @@
 // The speaker's record of a run: the change log as text, and the sound rendered into a WAV file,
 // both streamed as the run goes.
-#include "platform/headless/audio_out.h"
+#include "platform/host/audio_out.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Quoting and escaping of user-given text in messages.
-#include "platform/headless/message_text.h"
+#include "platform/host/message_text.h"
 
 #include <cstdio>
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/output_file.h"
+#include "platform/host/output_file.h"
+#include "platform/machine/pc.h"
 
 namespace platform {
 
 struct Machine;
 
-// One JSON object: the program's own keys (Machine::program_state) first, then the platform's:
+// One JSON object: the program's own keys (its state reporter) first, then the platform's:
 // current_color, linestyle, fillmask, palette, text_vector, font, cursor_shown, video_mode.
 std::string state_json(const Machine& m);
 // Writes state_json to path, whole or not at all (see OutputFile).
@@ -18,5 +19,7 @@ WriteResult write_state_file(const std::string& path, const Machine& m);
 
 // A JSON string literal of text (quotes and escapes included).
 std::string json_string(std::string_view text);
+// A value as JSON text: lists and records on one line, items separated by ", ".
+std::string json_value(const StateValue& value);
 
 }  // namespace platform

@@ -1,21 +1,11 @@
-// Main loop passes and the workspace's coordinate helpers: what each restores of the line style,
+// Passes of the main loop: what a focus move, a border pick and Del restore of the line style,
 // when the cursor comes back after a drawing press, a held right button, the first readout.
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
-
-using workspace::after_title;
-using workspace::click;
-
-Json state_named(const RunResult& r, const std::string& name) {
-  std::optional<Json> s = r.read_state(name);
-  EXPECT_TRUE(s) << name << " missing; stderr: " << r.err;
-  return s ? *s : Json{};
-}
 
 // The Right arrow makes the line style 0x0002; a focus move and a border pick go back to the
 // saved solid style, while Del's clearing puts back the style it found.
@@ -25,19 +15,19 @@ TEST(LineStyle, focus_moves_and_border_picks_return_to_the_saved_style_but_del_k
                            "state framed.json\nscreenshot framed.png\nkey Right\nwait 50ms\n" +
                            "key Del\nwait 100ms\nstate cleared.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(state_named(r, "moved.json")["linestyle"].as_int(), 0xFFFF);
-  EXPECT_EQ(state_named(r, "framed.json")["linestyle"].as_int(), 0xFFFF);
-  EXPECT_EQ(state_named(r, "cleared.json")["linestyle"].as_int(), 0x0002);
+  EXPECT_EQ(state_of(r, "moved.json")["linestyle"].as_int(), 0xFFFF);
+  EXPECT_EQ(state_of(r, "framed.json")["linestyle"].as_int(), 0xFFFF);
+  EXPECT_EQ(state_of(r, "cleared.json")["linestyle"].as_int(), 0x0002);
   // The new frame is solid in the border colour along all four sides.
   std::optional<Screenshot> framed = r.read_screenshot("framed.png");
   ASSERT_TRUE(framed);
-  EXPECT_EQ(framed->count(4, 106, 45, 632, 45), 527);
-  EXPECT_EQ(framed->count(4, 106, 440, 632, 440), 527);
-  EXPECT_EQ(framed->count(4, 106, 45, 106, 440), 396);
-  EXPECT_EQ(framed->count(4, 632, 45, 632, 440), 396);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_top, k_area_right, k_area_top), 527);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_bottom, k_area_right, k_area_bottom), 527);
+  EXPECT_EQ(framed->count(4, k_area_left, k_area_top, k_area_left, k_area_bottom), 396);
+  EXPECT_EQ(framed->count(4, k_area_right, k_area_top, k_area_right, k_area_bottom), 396);
   // Del frames the area in the border colour, solid, and crosses it once at the start point.
   ASSERT_TRUE(r.screenshot);
-  EXPECT_EQ(r.screenshot->count(4, 106, 45, 632, 45), 527);
+  EXPECT_EQ(r.screenshot->count(4, k_area_left, k_area_top, k_area_right, k_area_top), 527);
   EXPECT_EQ(r.screenshot->count(12, 300, 46, 300, 439), 0);
   EXPECT_NEAR(r.screenshot->count(12, 369, 46, 369, 439), 394 / 16, 2);
 }
@@ -49,9 +39,9 @@ TEST(Cursor, after_a_drawing_press_it_hides_over_the_tool_column_until_a_move_be
                            "move 300 49\nwait 50ms\nstate strip.json\n" +
                            "move 300 50\nwait 50ms\nstate area.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(state_named(r, "column.json")["cursor_shown"].boolean);
-  EXPECT_FALSE(state_named(r, "strip.json")["cursor_shown"].boolean);
-  EXPECT_TRUE(state_named(r, "area.json")["cursor_shown"].boolean);
+  EXPECT_FALSE(state_of(r, "column.json")["cursor_shown"].boolean);
+  EXPECT_FALSE(state_of(r, "strip.json")["cursor_shown"].boolean);
+  EXPECT_TRUE(state_of(r, "area.json")["cursor_shown"].boolean);
 }
 
 // Without a press first, no conditional-off area is set: the column does not hide the cursor.

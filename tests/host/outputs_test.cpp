@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
-#include "platform/headless/audio_out.h"
-#include "platform/headless/output_file.h"
-#include "platform/headless/png.h"
-#include "platform/headless/state_file.h"
+#include "platform/host/audio_out.h"
+#include "platform/host/output_file.h"
+#include "platform/host/png.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 
@@ -50,31 +51,59 @@ TEST_F(OutputsTest, screenshot_is_an_indexed_png_that_reads_back_as_indices_and_
   g->palette[9] = 0x3F2010;  // blue 63, green 32, red 16
   ASSERT_TRUE(write_screenshot_png(path("s.png"), *g));
 
-  std::FILE* f = std::fopen(path("s.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_read_info(png, info);
-  EXPECT_EQ(png_get_image_width(png, info), 640u);
-  EXPECT_EQ(png_get_image_height(png, info), 480u);
-  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(png_get_bit_depth(png, info), 8);
-  png_colorp colors = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colors, &count);
-  ASSERT_EQ(count, 16);
-  EXPECT_EQ(colors[9].red, (16 << 2) | (16 >> 4));
-  EXPECT_EQ(colors[9].green, (32 << 2) | (32 >> 4));
-  EXPECT_EQ(colors[9].blue, 255);
-  EXPECT_EQ(colors[7].red, (0x2A << 2) | (0x2A >> 4));
-  std::vector<uint8_t> pixels(640 * 480);
-  std::vector<png_bytep> rows(480);
-  for (int y = 0; y < 480; ++y) rows[y] = pixels.data() + y * 640;
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  // The header's bit depth and colour type (bytes 24 and 25: after the signature, the chunk's
+  // length and type, the width and the height): 8-bit indexed.
+  const std::string bytes = read_file(path("s.png"));
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], 8);
+  EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
+
+  // The pixels and the palette through libpng's simplified reader, independent of our codec.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, path("s.png").c_str()), 0) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u);
+  ASSERT_EQ(image.colormap_entries, 16u);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  std::vector<uint8_t> colors(PNG_IMAGE_COLORMAP_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, colors.data()), 0) << image.message;
+  EXPECT_EQ(colors[9 * 3 + 0], (16 << 2) | (16 >> 4));
+  EXPECT_EQ(colors[9 * 3 + 1], (32 << 2) | (32 >> 4));
+  EXPECT_EQ(colors[9 * 3 + 2], 255);
+  EXPECT_EQ(colors[7 * 3 + 0], (0x2A << 2) | (0x2A >> 4));
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), g->fb.pixels.begin()));
+}
+
+TEST_F(OutputsTest, indexed_png_reads_back_as_written_and_other_pictures_are_refused) {
+  IndexedImage small;
+  small.width = 3;
+  small.height = 2;
+  small.indices = {0, 1, 1, 1, 0, 2};
+  small.palette = {{0, 0, 0}, {255, 128, 1}, {9, 8, 7}};
+  ASSERT_TRUE(write_indexed_png(path("small.png"), small));
+  std::optional<IndexedImage> back = read_indexed_png(path("small.png"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 3);
+  EXPECT_EQ(back->height, 2);
+  EXPECT_EQ(back->indices, small.indices);
+  EXPECT_EQ(back->palette, small.palette);
+
+  // An RGB picture, a truncated file and a missing one are not indexed pictures.
+  png_image rgb{};
+  rgb.version = PNG_IMAGE_VERSION;
+  rgb.width = 2;
+  rgb.height = 2;
+  rgb.format = PNG_FORMAT_RGB;
+  const std::vector<uint8_t> rgb_pixels(12, 200);
+  ASSERT_NE(png_image_write_to_file(&rgb, path("rgb.png").c_str(), 0, rgb_pixels.data(), 0, nullptr), 0);
+  EXPECT_FALSE(read_indexed_png(path("rgb.png")));
+  const std::string whole = read_file(path("small.png"));
+  std::ofstream(path("cut.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+  EXPECT_FALSE(read_indexed_png(path("cut.png")));
+  EXPECT_FALSE(read_indexed_png(path("none.png")));
 }
 
 // What the directory holds, so a test can tell that nothing was left behind or replaced.
@@ -150,7 +179,13 @@ TEST_F(OutputsTest, an_output_given_up_or_abandoned_leaves_neither_a_file_nor_a_
 
 TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
   auto m = std::make_unique<Machine>();
-  m->program_state = [] { return std::vector<StateEntry>{{"tool", "4"}, {"name", "\"x\""}}; };
+  MachineBinding bound(*m);
+  set_state_reporter([] {
+    StateValue pair = StateValue::of_list({StateValue::of_number(1), StateValue::of_number(-2)});
+    return StateReport{{"tool", StateValue::of_number(4)},
+                       {"name", StateValue::of_text("x")},
+                       {"record", StateValue::of_record({{"pair", pair}, {"on", StateValue::of_bool(false)}})}};
+  });
   m->graphics.color = 12;
   m->graphics.linestyle = 0xF0F0;
   m->graphics.graphics_mode = true;
@@ -158,7 +193,8 @@ TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
   m->fonts.text_vector = {0, 1};
   std::string json = state_json(*m);
   EXPECT_EQ(json.find("\"tool\": 4"), json.find('"'));  // program keys come first
-  for (const char* part : {"\"name\": \"x\"", "\"current_color\": 12", "\"linestyle\": 61680",
+  for (const char* part : {"\"name\": \"x\"", R"("record": {"pair": [1, -2], "on": false})",
+                           "\"current_color\": 12", "\"linestyle\": 61680",
                            "\"fillmask\": null", "\"palette\": [0, 2752512, 10752,", "\"text_vector\": [0, 1]",
                            "\"font\": null", "\"cursor_shown\": true", "\"video_mode\": \"graphics\""}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;

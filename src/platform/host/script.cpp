@@ -1,7 +1,7 @@
 // The scripted run: parses a script into timed events and replays them on the emulated clock.
 //
 // Sections: events, tokens and numbers, key names, commands, ScriptPlayer.
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/message_text.h"
-#include "platform/headless/png.h"
-#include "platform/headless/state_file.h"
+#include "platform/host/message_text.h"
+#include "platform/host/png.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keys.h"
 #include "platform/machine/machine.h"

@@ -1,5 +1,5 @@
 // The script parser's errors and the player's timing of mouse, key and file events.
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 
 #include <gtest/gtest.h>
 

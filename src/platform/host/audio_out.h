@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/output_file.h"
+#include "platform/host/output_file.h"
 #include "platform/machine/speaker.h"
 
 namespace platform {

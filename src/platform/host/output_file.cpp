@@ -1,6 +1,6 @@
 // Output files through a temporary file and a rename, so that a reader only ever sees a whole
 // file, and a failure (a missing directory, a full disk, a file size limit) leaves no cut one.
-#include "platform/headless/output_file.h"
+#include "platform/host/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/headless/message_text.h"
+#include "platform/host/message_text.h"
 
 namespace platform {
 
