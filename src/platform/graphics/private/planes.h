@@ -1,0 +1,344 @@
+// Conversion between pixel bytes (one palette index a byte) and an image's bit-planes (plane p
+// holds bit p of each index, eight pixels a byte, the leftmost in bit 7), a block of groups of
+// eight pixels at a time, in the compiler's portable vector types.
+//
+// The core is one bit-matrix step on 64-bit lanes. A lane holds two groups of eight pixels, the
+// first in the low nibbles of its bytes and the second in the high ones: an 8x8 bit matrix
+// (byte i, bit j). Mirroring it about its anti-diagonal (bit j of byte i to bit 7 - i of byte
+// 7 - j) makes byte 7 - p the first group's plane-p byte and byte 3 - p the second's, leftmost
+// pixel in bit 7. The mirror is its own inverse, so the same step turns plane bytes back into
+// pixels. What remains is moving bytes between lanes.
+//
+// Two block sizes: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
+// unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
+// one byte permutation, worth it only where the processor has 64-byte vectors. image.cpp picks
+// one at run time; both give exactly the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/graphics/graphics.h"
+
+// Vector values passed between inline helpers: GCC notes that their calling convention depends
+// on the instruction set, which cannot matter here (everything is inlined into one function).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace platform::planes {
+
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+using U8x32 = uint8_t __attribute__((vector_size(32)));
+using U8x64 = uint8_t __attribute__((vector_size(64)));
+using U64x8 = uint64_t __attribute__((vector_size(64)));
+
+template <typename V>
+[[gnu::always_inline]] inline V load(const uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void store(uint8_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The anti-diagonal mirror of every 8x8 bit matrix (one a 64-bit lane): three exchanges of
+// bit blocks (1x1, 2x2, 4x4) across the anti-diagonal.
+template <typename V>
+[[gnu::always_inline]] inline V mirror(V x) {
+  V t = (x ^ (x >> 9)) & 0x0055005500550055ULL;
+  x = x ^ t ^ (t << 9);
+  t = (x ^ (x >> 18)) & 0x0000333300003333ULL;
+  x = x ^ t ^ (t << 18);
+  t = (x ^ (x >> 36)) & 0x000000000F0F0F0FULL;
+  return x ^ t ^ (t << 36);
+}
+
+// Bytes i of v with lo <= first + i < hi kept, the others 0.
+template <typename V>
+[[gnu::always_inline]] inline V keep_range(V v, V index, int first, int lo, int hi) {
+  V from = index + static_cast<uint8_t>(first);
+  return v & (V)((from >= static_cast<uint8_t>(lo)) & (from < static_cast<uint8_t>(hi)));
+}
+
+// Eight pixels of the image put on eight of the screen, every action.
+template <typename V>
+[[gnu::always_inline]] inline V combine(V screen, V image, int16_t action) {
+  switch (action) {
+    case _GOR: return screen | image;
+    case _GAND: return screen & image;
+    case _GPRESET: return ~image & 15;
+    case _GXOR: return screen ^ image;
+    default: return image;  // _GPSET
+  }
+}
+
+// Whether an action's result depends on the screen (PSET and PRESET do not read it).
+[[gnu::always_inline]] inline bool reads_screen(int16_t action) { return action == _GOR || action == _GAND || action == _GXOR; }
+
+// ---- 64 pixels in 16-byte vectors ---------------------------------------------------------------
+
+struct Narrow {
+  static constexpr int pixels = 64;
+  static constexpr int groups = 8;  // bytes a plane
+
+  [[gnu::always_inline]] static U8x16 index() { return U8x16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
+
+  // Pixels px[0..63] (those outside lo..hi-1 read as 0) to plane bytes: 8 at out + p * stride.
+  // Only a pixel's low four bits count.
+  [[gnu::always_inline]] static void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
+    U8x16 c0 = load<U8x16>(px) & 15, c1 = load<U8x16>(px + 16) & 15;
+    U8x16 c2 = load<U8x16>(px + 32) & 15, c3 = load<U8x16>(px + 48) & 15;
+    if (lo != 0 || hi != pixels) {
+      c0 = keep_range(c0, index(), 0, lo, hi);
+      c1 = keep_range(c1, index(), 16, lo, hi);
+      c2 = keep_range(c2, index(), 32, lo, hi);
+      c3 = keep_range(c3, index(), 48, lo, hi);
+    }
+    // lanes: groups (0, 4), (1, 5) in r0; (2, 6), (3, 7) in r1
+    U8x16 r0 = (U8x16)mirror((U64x2)(c0 | (U8x16)((U64x2)c2 << 4)));
+    U8x16 r1 = (U8x16)mirror((U64x2)(c1 | (U8x16)((U64x2)c3 << 4)));
+    U8x16 r0_high = (U8x16)__builtin_shufflevector((U64x2)r0, (U64x2)r0, 1, 1);
+    U8x16 r1_high = (U8x16)__builtin_shufflevector((U64x2)r1, (U64x2)r1, 1, 1);
+    // byte k of groups (0, 1) and of groups (2, 3) side by side, then all four in a dword
+    U16x8 u = (U16x8)__builtin_shufflevector(r0, r0_high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    U16x8 v = (U16x8)__builtin_shufflevector(r1, r1_high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    U32x4 low = (U32x4)__builtin_shufflevector(u, v, 0, 8, 1, 9, 2, 10, 3, 11);    // lane bytes 0..3
+    U32x4 high = (U32x4)__builtin_shufflevector(u, v, 4, 12, 5, 13, 6, 14, 7, 15);  // lane bytes 4..7
+    // plane p: lane byte 7 - p of groups 0..3, then lane byte 3 - p of groups 4..7
+    U64x2 planes32 = (U64x2)__builtin_shufflevector(high, low, 0, 4, 1, 5);  // planes 3, 2
+    U64x2 planes10 = (U64x2)__builtin_shufflevector(high, low, 2, 6, 3, 7);  // planes 1, 0
+    uint64_t p0 = planes10[1], p1 = planes10[0], p2 = planes32[1], p3 = planes32[0];
+    std::memcpy(out, &p0, 8);
+    std::memcpy(out + stride, &p1, 8);
+    std::memcpy(out + 2 * stride, &p2, 8);
+    std::memcpy(out + 3 * stride, &p3, 8);
+  }
+
+  // Plane bytes (8 at planes + p * stride) put on screen[0..63] with `action`; only the first n
+  // pixels change (the others are written back as they were).
+  [[gnu::always_inline]] static void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                         int16_t action) {
+    U8x16 q0 = plane(planes), q1 = plane(planes + stride), q2 = plane(planes + 2 * stride), q3 = plane(planes + 3 * stride);
+    // dword g: planes 3, 2, 1, 0 of group g; then the lanes (g + 4, g) of the mirror's layout
+    U16x8 x = (U16x8)__builtin_shufflevector(q3, q2, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    U16x8 y = (U16x8)__builtin_shufflevector(q1, q0, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    U32x4 groups03 = (U32x4)__builtin_shufflevector(x, y, 0, 8, 1, 9, 2, 10, 3, 11);
+    U32x4 groups47 = (U32x4)__builtin_shufflevector(x, y, 4, 12, 5, 13, 6, 14, 7, 15);
+    U64x2 r0 = mirror((U64x2)__builtin_shufflevector(groups47, groups03, 0, 4, 1, 5));
+    U64x2 r1 = mirror((U64x2)__builtin_shufflevector(groups47, groups03, 2, 6, 3, 7));
+    U8x16 c0 = (U8x16)r0 & 15, c2 = (U8x16)(r0 >> 4) & 15, c1 = (U8x16)r1 & 15, c3 = (U8x16)(r1 >> 4) & 15;
+    put_chunk(screen, c0, 0, n, action);
+    put_chunk(screen + 16, c1, 16, n, action);
+    put_chunk(screen + 32, c2, 32, n, action);
+    put_chunk(screen + 48, c3, 48, n, action);
+  }
+
+  // Eight plane bytes in the low half of a vector.
+  [[gnu::always_inline]] static U8x16 plane(const uint8_t* p) {
+    uint64_t q;
+    std::memcpy(&q, p, 8);
+    return (U8x16)U64x2{q, 0};
+  }
+
+  [[gnu::always_inline]] static void put_chunk(uint8_t* screen, U8x16 image, int first, int n, int16_t action) {
+    U8x16 s = reads_screen(action) || n < pixels ? load<U8x16>(screen) : U8x16{};
+    U8x16 out = combine(s, image, action);
+    if (n < pixels) {
+      U8x16 keep = (U8x16)(index() + static_cast<uint8_t>(first) < static_cast<uint8_t>(n));
+      out = (out & keep) | (s & ~keep);
+    }
+    store(screen, out);
+  }
+};
+
+// ---- 128 pixels in 64-byte vectors --------------------------------------------------------------
+
+struct Wide {
+  static constexpr int pixels = 128;
+  static constexpr int groups = 16;
+
+  [[gnu::always_inline]] static U8x64 index() {
+    return U8x64{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+                 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  }
+
+  // As Narrow::to_planes, 16 bytes a plane.
+  [[gnu::always_inline]] static void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
+    U8x64 a = load<U8x64>(px) & 15, c = load<U8x64>(px + 64) & 15;
+    if (lo != 0 || hi != pixels) {
+      a = keep_range(a, index(), 0, lo, hi);
+      c = keep_range(c, index(), 64, lo, hi);
+    }
+    // lane L: groups (L, L + 8)
+    U8x64 m = (U8x64)mirror((U64x8)(a | (U8x64)((U64x8)c << 4)));
+    // plane p: lane byte 7 - p of groups 0..7, then lane byte 3 - p of groups 8..15
+    U8x64 z = __builtin_shufflevector(m, m,  //
+                                      7, 15, 23, 31, 39, 47, 55, 63, 3, 11, 19, 27, 35, 43, 51, 59,  //
+                                      6, 14, 22, 30, 38, 46, 54, 62, 2, 10, 18, 26, 34, 42, 50, 58,  //
+                                      5, 13, 21, 29, 37, 45, 53, 61, 1, 9, 17, 25, 33, 41, 49, 57,   //
+                                      4, 12, 20, 28, 36, 44, 52, 60, 0, 8, 16, 24, 32, 40, 48, 56);
+    U8x16 p0 = __builtin_shufflevector(z, z, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    U8x16 p1 = __builtin_shufflevector(z, z, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    U8x16 p2 = __builtin_shufflevector(z, z, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47);
+    U8x16 p3 = __builtin_shufflevector(z, z, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63);
+    store(out, p0);
+    store(out + stride, p1);
+    store(out + 2 * stride, p2);
+    store(out + 3 * stride, p3);
+  }
+
+  // As Narrow::put, 16 plane bytes a plane.
+  [[gnu::always_inline]] static void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                         int16_t action) {
+    U8x16 q0 = load<U8x16>(planes), q1 = load<U8x16>(planes + stride);
+    U8x16 q2 = load<U8x16>(planes + 2 * stride), q3 = load<U8x16>(planes + 3 * stride);
+    U8x32 q01 = __builtin_shufflevector(q0, q1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                        20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    U8x32 q23 = __builtin_shufflevector(q2, q3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                        20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    // the inverse of to_planes' permutation: lane L byte 7 - p = plane p of group L, byte 3 - p =
+    // plane p of group L + 8 (planes 0, 1 in q01 at 0 and 16; planes 2, 3 in q23 at 32 and 48)
+    U8x64 y = __builtin_shufflevector(q01, q23,  //
+                                      56, 40, 24, 8, 48, 32, 16, 0, 57, 41, 25, 9, 49, 33, 17, 1,    //
+                                      58, 42, 26, 10, 50, 34, 18, 2, 59, 43, 27, 11, 51, 35, 19, 3,  //
+                                      60, 44, 28, 12, 52, 36, 20, 4, 61, 45, 29, 13, 53, 37, 21, 5,  //
+                                      62, 46, 30, 14, 54, 38, 22, 6, 63, 47, 31, 15, 55, 39, 23, 7);
+    U64x8 m = mirror((U64x8)y);
+    put_half(screen, (U8x64)m & 15, 0, n, action);
+    put_half(screen + 64, (U8x64)(m >> 4) & 15, 64, n, action);
+  }
+
+  [[gnu::always_inline]] static void put_half(uint8_t* screen, U8x64 image, int first, int n, int16_t action) {
+    U8x64 s = reads_screen(action) || n < pixels ? load<U8x64>(screen) : U8x64{};
+    U8x64 out = combine(s, image, action);
+    if (n < pixels) {
+      U8x64 keep = (U8x64)(index() + static_cast<uint8_t>(first) < static_cast<uint8_t>(n));
+      out = (out & keep) | (s & ~keep);
+    }
+    store(screen, out);
+  }
+};
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+inline constexpr ptrdiff_t k_screen_bytes = ptrdiff_t{k_screen_width} * k_screen_height;
+
+// A store: the image's pixel (0, 0) lies at physical (left, top); columns v_lo..v_hi-1 of its
+// rows are on the screen.
+struct StoreJob {
+  const uint8_t* screen;  // the framebuffer's first pixel
+  int left, top, w, h, bpr, v_lo, v_hi;
+  uint8_t* out;           // the first plane row
+  const uint8_t* end;     // one past the image's last byte
+};
+
+// The planes of one block of row `r` whose first pixel is image column `at`, `row_at` the
+// framebuffer offset of the row's column 0 (it may lie off the screen). Pixels off the screen
+// or past the image's right end read as 0.
+template <typename Kernel>
+[[gnu::always_inline]] inline void store_block(const StoreJob& j, ptrdiff_t row_at, int at, uint8_t* dst) {
+  constexpr int n = Kernel::pixels;
+  static constexpr uint8_t zeros[n] = {};
+  int lo = std::max(j.v_lo - at, 0), hi = std::min(j.v_hi - at, n);
+  ptrdiff_t from = row_at + at;
+  if (lo >= hi) {
+    Kernel::to_planes(zeros, 0, n, dst, j.bpr);
+  } else if ((lo == 0 && hi == n) || (from >= 0 && from + n <= k_screen_bytes)) {
+    Kernel::to_planes(j.screen + from, lo, hi, dst, j.bpr);  // whole, or cut to lo..hi
+  } else {
+    // a block sticking out of the framebuffer's memory (top left, bottom right corner)
+    uint8_t staged[n] = {};
+    std::memcpy(staged + lo, j.screen + (from + lo), static_cast<size_t>(hi - lo));
+    Kernel::to_planes(staged, 0, n, dst, j.bpr);
+  }
+}
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void store_rows(const StoreJob& j) {
+  constexpr int groups = Kernel::groups;
+  uint8_t* plane_row = j.out;
+  for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
+    int y = j.top + r;
+    if (y < 0 || y >= k_screen_height || j.v_lo >= j.v_hi) {
+      std::memset(plane_row, 0, static_cast<size_t>(4 * j.bpr));  // off-screen rows read as 0
+      continue;
+    }
+    ptrdiff_t row_at = ptrdiff_t{y} * k_screen_width + j.left;
+    int g = 0;
+    for (; g + groups <= j.bpr; g += groups) store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
+    if (g == j.bpr) continue;
+    if (j.bpr >= groups) {
+      // the last block ends at the row's end, overlapping the one before with the same bytes
+      g = j.bpr - groups;
+      store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
+    } else if (j.end - plane_row >= 3 * j.bpr + groups) {
+      // a row narrower than a block: each plane's surplus bytes land on the next plane (or the
+      // next row), which is written after them
+      store_block<Kernel>(j, row_at, 0, plane_row);
+    } else {
+      // the image's last plane row, which has nothing after it
+      uint8_t planes[4 * groups];
+      StoreJob last = j;
+      last.bpr = groups;
+      store_block<Kernel>(last, row_at, 0, planes);
+      for (int p = 0; p < 4; ++p) std::memcpy(plane_row + p * j.bpr, planes + p * groups, static_cast<size_t>(j.bpr));
+    }
+  }
+}
+
+// A put of a w x h image wholly on the screen at physical (left, top).
+struct PutJob {
+  uint8_t* screen;
+  int left, top, w, h, bpr;
+  const uint8_t* in;   // the first plane row
+  const uint8_t* end;  // one past the image's last byte
+  int16_t action;
+};
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void put_rows(const PutJob& j) {
+  constexpr int n = Kernel::pixels, groups = Kernel::groups;
+  const uint8_t* plane_row = j.in;
+  uint8_t padded[4 * groups] = {};
+  for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
+    ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
+    for (int at = 0; at < j.w; at += n) {
+      int count = std::min(n, j.w - at);  // the last block may be partial: only its pixels change
+      const uint8_t* planes = plane_row + at / 8;
+      ptrdiff_t stride = j.bpr;
+      if (j.end - planes < 3 * j.bpr + groups) {
+        // the image's last plane row ends before a block's worth of bytes
+        int bytes = std::min(groups, j.bpr - at / 8);
+        for (int p = 0; p < 4; ++p) std::memcpy(padded + p * groups, planes + p * j.bpr, static_cast<size_t>(bytes));
+        planes = padded, stride = groups;
+      }
+      uint8_t* screen = j.screen + (row_at + at);
+      if (count == n || row_at + at + n <= k_screen_bytes) {
+        Kernel::put(planes, stride, screen, count, j.action);
+      } else {
+        // a partial block at the framebuffer's end: put through a copy
+        uint8_t staged[n] = {};
+        std::memcpy(staged, screen, static_cast<size_t>(count));
+        Kernel::put(planes, stride, staged, count, j.action);
+        std::memcpy(screen, staged, static_cast<size_t>(count));
+      }
+    }
+  }
+}
+
+}  // namespace platform::planes
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
