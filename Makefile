@@ -28,11 +28,13 @@ install: build
 package: build
 	@cmake --build build --target package
 
+# Each benchmark three times; the closing table takes the medians.
+BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 bench: setup
 	@scripts/setup --bench
 	@cmake --preset bench >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	./build-bench/bench/quorlith_bench
+	./build-bench/bench/quorlith_bench $(BENCH_ARGS)
 
 # Longer fuzzing runs of the font reader, the font option parser, the file opener and the script
 # parser (SECONDS each).

@@ -128,6 +128,53 @@ void BM_putimage_400x200(benchmark::State& state) {
 }
 BENCHMARK(BM_putimage_400x200)->Unit(benchmark::kMicrosecond);
 
+// The same at other sizes and with every action: the whole screen, and a small image at a
+// column that is not a multiple of 8 (as the dialogs and the text strip store them).
+struct ImageCase {
+  int16_t x1, y1, w, h;  // stored from (x1, y1), put at (x1 + 20, y1 + 50) unless that leaves the screen
+};
+
+std::vector<std::byte> stored_image(const ImageCase& c) {
+  _ellipse(_GFILLINTERIOR, c.x1, c.y1, static_cast<int16_t>(c.x1 + c.w - 1), static_cast<int16_t>(c.y1 + c.h - 1));
+  std::vector<std::byte> buffer(static_cast<size_t>(_imagesize(c.x1, c.y1, c.x1 + c.w - 1, c.y1 + c.h - 1)));
+  _getimage(c.x1, c.y1, static_cast<int16_t>(c.x1 + c.w - 1), static_cast<int16_t>(c.y1 + c.h - 1), buffer);
+  return buffer;
+}
+
+void BM_getimage(benchmark::State& state, ImageCase c) {
+  Bench b;
+  std::vector<std::byte> buffer = stored_image(c);
+  for (auto _ : state) {
+    _getimage(c.x1, c.y1, static_cast<int16_t>(c.x1 + c.w - 1), static_cast<int16_t>(c.y1 + c.h - 1), buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_getimage, 640x480, ImageCase{0, 0, 640, 480})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_getimage, 37x23, ImageCase{101, 77, 37, 23})->Unit(benchmark::kMicrosecond);
+
+void BM_putimage(benchmark::State& state, ImageCase c, int16_t action) {
+  Bench b;
+  std::vector<std::byte> buffer = stored_image(c);
+  int16_t x = c.w == k_screen_width ? 0 : static_cast<int16_t>(c.x1 + 20);
+  int16_t y = c.h == k_screen_height ? 0 : static_cast<int16_t>(c.y1 + 50);
+  for (auto _ : state) _putimage(x, y, buffer, action);
+}
+// (PSET at 400x200 is BM_putimage_400x200 above.)
+BENCHMARK_CAPTURE(BM_putimage, 400x200_preset, ImageCase{100, 100, 400, 200}, _GPRESET)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 400x200_and, ImageCase{100, 100, 400, 200}, _GAND)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 400x200_or, ImageCase{100, 100, 400, 200}, _GOR)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 400x200_xor, ImageCase{100, 100, 400, 200}, _GXOR)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 640x480_pset, ImageCase{0, 0, 640, 480}, _GPSET)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 640x480_preset, ImageCase{0, 0, 640, 480}, _GPRESET)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 640x480_and, ImageCase{0, 0, 640, 480}, _GAND)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 640x480_or, ImageCase{0, 0, 640, 480}, _GOR)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 640x480_xor, ImageCase{0, 0, 640, 480}, _GXOR)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 37x23_pset, ImageCase{101, 77, 37, 23}, _GPSET)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 37x23_preset, ImageCase{101, 77, 37, 23}, _GPRESET)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 37x23_and, ImageCase{101, 77, 37, 23}, _GAND)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 37x23_or, ImageCase{101, 77, 37, 23}, _GOR)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_putimage, 37x23_xor, ImageCase{101, 77, 37, 23}, _GXOR)->Unit(benchmark::kMicrosecond);
+
 void BM_convert_frame(benchmark::State& state) {
   Bench b;
   _ellipse(_GFILLINTERIOR, 106, 45, 632, 440);

@@ -69,6 +69,32 @@ void BM_opencv_roi_copy_400x200(benchmark::State& state) {
 }
 BENCHMARK(BM_opencv_roi_copy_400x200)->Unit(benchmark::kMicrosecond);
 
+// One direction of that copy at a time, at each size the image benchmarks use: a rectangle of
+// the screen into a Mat of its own (the store), and back onto the screen (the put).
+void BM_opencv_roi_store(benchmark::State& state, cv::Rect from) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(3));
+  cv::Mat saved(from.height, from.width, CV_8UC1);
+  for (auto _ : state) {
+    img(from).copyTo(saved);
+    benchmark::DoNotOptimize(saved.data);
+  }
+}
+BENCHMARK_CAPTURE(BM_opencv_roi_store, 400x200, cv::Rect(100, 100, 400, 200))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_opencv_roi_store, 640x480, cv::Rect(0, 0, 640, 480))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_opencv_roi_store, 37x23, cv::Rect(101, 77, 37, 23))->Unit(benchmark::kMicrosecond);
+
+void BM_opencv_roi_put(benchmark::State& state, cv::Rect to) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(3));
+  cv::Mat saved(to.height, to.width, CV_8UC1, cv::Scalar(5));
+  for (auto _ : state) {
+    saved.copyTo(img(to));
+    benchmark::DoNotOptimize(img.data);
+  }
+}
+BENCHMARK_CAPTURE(BM_opencv_roi_put, 400x200, cv::Rect(120, 150, 400, 200))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_opencv_roi_put, 640x480, cv::Rect(0, 0, 640, 480))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_opencv_roi_put, 37x23, cv::Rect(121, 127, 37, 23))->Unit(benchmark::kMicrosecond);
+
 void BM_opencv_lut_convert_frame(benchmark::State& state) {
   cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
   cv::ellipse(img, cv::Point(369, 242), cv::Size(263, 197), 0, 0, 360, cv::Scalar(15), cv::FILLED);

@@ -63,11 +63,30 @@ template <typename V>
   return x ^ t ^ (t << 36);
 }
 
+// Byte masks from sliding windows over two tables (loads, not compares, which some vector units
+// lack for unsigned bytes): from(k) has bytes i >= k set, below(k) bytes i < k, 0 <= k <= 128.
+inline constexpr struct MaskTables {
+  uint8_t from[256] = {};
+  uint8_t below[256] = {};
+  constexpr MaskTables() {
+    for (int i = 0; i < 128; ++i) from[128 + i] = below[i] = 0xFF;
+  }
+} k_masks{};
+
+template <typename V>
+[[gnu::always_inline]] inline V bytes_from(int k) {
+  return load<V>(k_masks.from + 128 - k);
+}
+template <typename V>
+[[gnu::always_inline]] inline V bytes_below(int k) {
+  return load<V>(k_masks.below + 128 - k);
+}
+
 // Bytes i of v with lo <= first + i < hi kept, the others 0.
 template <typename V>
-[[gnu::always_inline]] inline V keep_range(V v, V index, int first, int lo, int hi) {
-  V from = index + static_cast<uint8_t>(first);
-  return v & (V)((from >= static_cast<uint8_t>(lo)) & (from < static_cast<uint8_t>(hi)));
+[[gnu::always_inline]] inline V keep_range(V v, int first, int lo, int hi) {
+  int a = std::clamp(lo - first, 0, 128), b = std::clamp(hi - first, 0, 128);
+  return v & bytes_from<V>(a) & bytes_below<V>(b);
 }
 
 // Eight pixels of the image put on eight of the screen, every action.
@@ -91,18 +110,16 @@ struct Narrow {
   static constexpr int pixels = 64;
   static constexpr int groups = 8;  // bytes a plane
 
-  [[gnu::always_inline]] static U8x16 index() { return U8x16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
-
   // Pixels px[0..63] (those outside lo..hi-1 read as 0) to plane bytes: 8 at out + p * stride.
   // Only a pixel's low four bits count.
   [[gnu::always_inline]] static void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
     U8x16 c0 = load<U8x16>(px) & 15, c1 = load<U8x16>(px + 16) & 15;
     U8x16 c2 = load<U8x16>(px + 32) & 15, c3 = load<U8x16>(px + 48) & 15;
     if (lo != 0 || hi != pixels) {
-      c0 = keep_range(c0, index(), 0, lo, hi);
-      c1 = keep_range(c1, index(), 16, lo, hi);
-      c2 = keep_range(c2, index(), 32, lo, hi);
-      c3 = keep_range(c3, index(), 48, lo, hi);
+      c0 = keep_range(c0, 0, lo, hi);
+      c1 = keep_range(c1, 16, lo, hi);
+      c2 = keep_range(c2, 32, lo, hi);
+      c3 = keep_range(c3, 48, lo, hi);
     }
     // lanes: groups (0, 4), (1, 5) in r0; (2, 6), (3, 7) in r1
     U8x16 r0 = (U8x16)mirror((U64x2)(c0 | (U8x16)((U64x2)c2 << 4)));
@@ -154,7 +171,7 @@ struct Narrow {
     U8x16 s = reads_screen(action) || n < pixels ? load<U8x16>(screen) : U8x16{};
     U8x16 out = combine(s, image, action);
     if (n < pixels) {
-      U8x16 keep = (U8x16)(index() + static_cast<uint8_t>(first) < static_cast<uint8_t>(n));
+      U8x16 keep = bytes_below<U8x16>(std::clamp(n - first, 0, 16));
       out = (out & keep) | (s & ~keep);
     }
     store(screen, out);
@@ -167,18 +184,12 @@ struct Wide {
   static constexpr int pixels = 128;
   static constexpr int groups = 16;
 
-  [[gnu::always_inline]] static U8x64 index() {
-    return U8x64{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-                 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-  }
-
   // As Narrow::to_planes, 16 bytes a plane.
   [[gnu::always_inline]] static void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
     U8x64 a = load<U8x64>(px) & 15, c = load<U8x64>(px + 64) & 15;
     if (lo != 0 || hi != pixels) {
-      a = keep_range(a, index(), 0, lo, hi);
-      c = keep_range(c, index(), 64, lo, hi);
+      a = keep_range(a, 0, lo, hi);
+      c = keep_range(c, 64, lo, hi);
     }
     // lane L: groups (L, L + 8)
     U8x64 m = (U8x64)mirror((U64x8)(a | (U8x64)((U64x8)c << 4)));
@@ -223,7 +234,7 @@ struct Wide {
     U8x64 s = reads_screen(action) || n < pixels ? load<U8x64>(screen) : U8x64{};
     U8x64 out = combine(s, image, action);
     if (n < pixels) {
-      U8x64 keep = (U8x64)(index() + static_cast<uint8_t>(first) < static_cast<uint8_t>(n));
+      U8x64 keep = bytes_below<U8x64>(std::clamp(n - first, 0, 64));
       out = (out & keep) | (s & ~keep);
     }
     store(screen, out);
