@@ -275,8 +275,10 @@ template <typename Kernel>
   }
 }
 
+// (The job is copied for the reason given at put_rows_with.)
 template <typename Kernel>
-[[gnu::always_inline]] inline void store_rows(const StoreJob& j) {
+[[gnu::always_inline]] inline void store_rows(const StoreJob job) {
+  const StoreJob& j = job;
   constexpr int groups = Kernel::groups;
   uint8_t* plane_row = j.out;
   for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
@@ -317,8 +319,11 @@ struct PutJob {
   int16_t action;
 };
 
-template <typename Kernel>
-[[gnu::always_inline]] inline void put_rows(const PutJob& j) {
+// The job is copied so that its fields stay in registers across the pixel stores (which may
+// alias anything); the action is a constant, so each block's combine has no branch.
+template <typename Kernel, int16_t action>
+[[gnu::always_inline]] inline void put_rows_with(const PutJob job) {
+  const PutJob& j = job;
   constexpr int n = Kernel::pixels, groups = Kernel::groups;
   const uint8_t* plane_row = j.in;
   uint8_t padded[4 * groups] = {};
@@ -336,15 +341,26 @@ template <typename Kernel>
       }
       uint8_t* screen = j.screen + (row_at + at);
       if (count == n || row_at + at + n <= k_screen_bytes) {
-        Kernel::put(planes, stride, screen, count, j.action);
+        Kernel::put(planes, stride, screen, count, action);
       } else {
         // a partial block at the framebuffer's end: put through a copy
         uint8_t staged[n] = {};
         std::memcpy(staged, screen, static_cast<size_t>(count));
-        Kernel::put(planes, stride, staged, count, j.action);
+        Kernel::put(planes, stride, staged, count, action);
         std::memcpy(screen, staged, static_cast<size_t>(count));
       }
     }
+  }
+}
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void put_rows(const PutJob& j) {
+  switch (j.action) {
+    case _GOR: return put_rows_with<Kernel, _GOR>(j);
+    case _GAND: return put_rows_with<Kernel, _GAND>(j);
+    case _GPRESET: return put_rows_with<Kernel, _GPRESET>(j);
+    case _GXOR: return put_rows_with<Kernel, _GXOR>(j);
+    default: return put_rows_with<Kernel, _GPSET>(j);
   }
 }
 
