@@ -29,6 +29,28 @@ inline bool on_screen(int x, int y) { return x >= 0 && x < k_w && y >= 0 && y < 
 
 // ---- plotter ----------------------------------------------------------------------------------
 
+// n >= 1 bytes of one value. Outline runs are mostly a few pixels long, where a call to memset
+// costs more than the stores: up to 16 bytes take two (possibly overlapping) stores.
+inline void fill_run(uint8_t* p, int n, uint8_t value) {
+  const uint64_t v = 0x0101010101010101ULL * value;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memset(p, value, static_cast<size_t>(n));
+      return;
+    }
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + n - 8, &v, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else if (n >= 2) {
+    std::memcpy(p, &v, 2);
+    std::memcpy(p + n - 2, &v, 2);
+  } else {
+    *p = value;
+  }
+}
+
 // Writes pixels of one figure in one colour and counts them. Styled pixels carry their position
 // along the figure's outline: bit (15 - position % 16) of the line style decides. Spans go
 // through the fill mask, which is anchored at physical (0, 0).
@@ -55,6 +77,12 @@ struct Plotter {
     int lo = std::max(std::min(x_first, x_last), 0);
     int hi = std::min(std::max(x_first, x_last), k_w - 1);
     uint8_t* row = fb.row(y);
+    if (style == 0xFFFF) {  // solid: every pixel of the run, whatever its position
+      if (lo > hi) return;
+      fill_run(row + lo, hi - lo + 1, color);
+      written += static_cast<uint64_t>(hi - lo + 1);
+      return;
+    }
     for (int x = lo; x <= hi; ++x) {
       if (!style_bit(base + (x - x_first) * step)) continue;
       row[x] = color;
@@ -257,6 +285,26 @@ struct EllipseBox {
     return std::max(X, parity);
   }
 
+  // The right ends (pixel x) of rows a..b of the upper half (0 <= a <= b < upper_rows()) into
+  // out[0..b-a]. Rows widen towards the middle, so each half-width grows from the last one by
+  // exact steps; a box much wider than the screen takes each row's directly (far fewer steps).
+  void right_ends(int a, int b, int* out) const {
+    const bool stepwise = w <= 4 * k_w;
+    const int middle = upper_rows() - 1;
+    int64_t X = half_width(a);
+    for (int k = a; k <= b; ++k) {
+      if (k > a) {
+        if (!stepwise || k == middle) {
+          X = half_width(k);
+        } else {
+          const int64_t Y = 2 * static_cast<int64_t>(k) - (h - 1);
+          while (X + 2 <= w - 1 && inside(X + 2, Y)) X += 2;
+        }
+      }
+      out[k - a] = px(X);
+    }
+  }
+
   // Pixel x of doubled offset X (X has the parity of w - 1).
   int px(int64_t X) const { return static_cast<int>((sum_x() + X) / 2); }
 };
@@ -281,16 +329,8 @@ inline RowSpan ellipse_span(const EllipseBox& e, int k) {
 template <typename Emit>
 void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& emit) {
   int up = e.upper_rows(), down = e.lower_rows();
-  // spans are computed on demand: a huge ellipse drawn in one colour needs only its screen rows
-  std::vector<int> right_cache(static_cast<size_t>(up), INT_MIN);
   int centre_right = e.px(static_cast<int64_t>((e.w - 1) & 1));
   int centre_left = centre_right - 1;
-  auto right = [&](int k) {
-    int& r = right_cache[static_cast<size_t>(k)];
-    if (r == INT_MIN) r = ellipse_span(e, k).right;
-    return r;
-  };
-  auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
   auto mirror = [&](int x) { return static_cast<int>(e.sum_x() - x); };
   // the rows to walk: all of them, or only those on the screen
   int k_lo = 0, k_hi = up - 1, j_lo = 0, j_hi = down - 1;
@@ -298,6 +338,18 @@ void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& em
     k_lo = std::max(0, -e.y1), k_hi = std::min(up - 1, k_h - 1 - e.y1);
     j_lo = std::max(0, e.y2 - (k_h - 1)), j_hi = std::min(down - 1, e.y2);
   }
+  // The right ends of the rows walked and of the row above each (a run starts past it). Upper
+  // and lower rows on the screen overlap in k, so this is never more than the screen's rows
+  // plus one, unless every row is walked.
+  int need_lo = INT_MAX, need_hi = INT_MIN;
+  if (k_lo <= k_hi) need_lo = std::min(need_lo, k_lo), need_hi = std::max(need_hi, k_hi);
+  if (j_lo <= j_hi) need_lo = std::min(need_lo, j_lo), need_hi = std::max(need_hi, j_hi);
+  if (need_lo > need_hi) return;
+  need_lo = std::max(need_lo - 1, 0);
+  std::vector<int> ends(static_cast<size_t>(need_hi - need_lo + 1));
+  e.right_ends(need_lo, need_hi, ends.data());
+  auto right = [&](int k) { return ends[static_cast<size_t>(k - need_lo)]; };
+  auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
   for (int k = k_hi; k >= k_lo; --k) emit(e.y1 + k, right(k), start(k));
   for (int k = k_lo; k <= k_hi; ++k) {
     int from = std::min(mirror(start(k)), centre_left), to = mirror(right(k));
