@@ -28,8 +28,10 @@ install: build
 package: build
 	@cmake --build build --target package
 
-# Each benchmark three times; the closing table takes the medians.
-BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+# Each benchmark five times, interleaved with the others so that a busy spell of the machine
+# falls on several of them; the closing table takes the medians.
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	--benchmark_report_aggregates_only=true
 bench: setup
 	@scripts/setup --bench
 	@cmake --preset bench >/dev/null

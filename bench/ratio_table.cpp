@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Our operation (the sum of one or more benchmarks) and the OpenCV benchmark doing the same.
@@ -51,6 +53,9 @@ const std::vector<Row> k_rows = {
 class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> micros;
+
+  // colours only on a terminal, so that a saved run reads as plain text
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);

@@ -25,22 +25,52 @@ constexpr int64_t k_header = 4;
 
 int64_t image_bytes(int64_t w, int64_t h) { return k_header + h * 4 * ((w + 7) / 8); }
 
-// 64-byte vectors where the processor has them (checked once), 16-byte ones everywhere else.
-#if defined(__x86_64__)
-bool wide_vectors() {
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vl");
-  return available;
-}
-[[gnu::target("avx512f,avx512bw,avx512vl")]] void store_rows_wide(const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); }
-[[gnu::target("avx512f,avx512bw,avx512vl")]] void put_rows_wide(const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); }
-#else
-bool wide_vectors() { return false; }
-void store_rows_wide(const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); }
-void put_rows_wide(const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); }
-#endif
+// The row conversions for each vector unit: 64-byte vectors where the processor has them (with
+// a one-instruction byte permutation where it has that too), 16-byte ones everywhere else. The
+// choice is made once.
+using StoreRows = void (*)(const planes::StoreJob&);
+using PutRows = void (*)(const planes::PutJob&);
+
 void store_rows_narrow(const planes::StoreJob& j) { planes::store_rows<planes::Narrow>(j); }
 void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>(j); }
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void store_rows_wide(const planes::StoreJob& j) {
+  planes::store_rows<planes::Wide>(j);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void put_rows_wide(const planes::PutJob& j) {
+  planes::put_rows<planes::Wide>(j);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")]] void store_rows_wide_permute(const planes::StoreJob& j) {
+  planes::store_rows<planes::Wide>(j);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")]] void put_rows_wide_permute(const planes::PutJob& j) {
+  planes::put_rows<planes::Wide>(j);
+}
+
+struct RowConversions {
+  StoreRows store = store_rows_narrow;
+  PutRows put = put_rows_narrow;
+  RowConversions() {
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx512vl"))
+      return;
+    bool permute = __builtin_cpu_supports("avx512vbmi");
+    store = permute ? store_rows_wide_permute : store_rows_wide;
+    put = permute ? put_rows_wide_permute : put_rows_wide;
+  }
+};
+#else
+struct RowConversions {
+  StoreRows store = store_rows_narrow;
+  PutRows put = put_rows_narrow;
+};
+#endif
+
+const RowConversions& row_conversions() {
+  static const RowConversions chosen;
+  return chosen;
+}
 
 }  // namespace
 
@@ -69,11 +99,7 @@ void _getimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<std::by
                0, 0, out + k_header, out + image_bytes(w, h)};
   job.v_lo = std::max(0, -left);
   job.v_hi = static_cast<int>(std::min<int64_t>(w, raster::k_w - left));
-  if (wide_vectors()) {
-    store_rows_wide(job);
-  } else {
-    store_rows_narrow(job);
-  }
+  row_conversions().store(job);
   int rows = std::max(0, std::min(top + job.h, raster::k_h) - std::max(top, 0));
   m.spend(Cost::pixel_read, static_cast<uint64_t>(rows) * static_cast<uint64_t>(std::max(0, job.v_hi - job.v_lo)));
 }
@@ -92,11 +118,7 @@ void _putimage(int16_t x, int16_t y, std::span<const std::byte> image, int16_t a
     return gfx::finish(m, 0);
 
   planes::PutJob job{g.fb.pixels.data(), left, top, w, h, (w + 7) / 8, in + k_header, in + image_bytes(w, h), action};
-  if (wide_vectors()) {
-    put_rows_wide(job);
-  } else {
-    put_rows_narrow(job);
-  }
+  row_conversions().put(job);
   gfx::finish(m, static_cast<uint64_t>(w) * h);
 }
 
