@@ -11,7 +11,7 @@
 #include "support.h"
 
 // The kernels' vector values never cross a call (see planes.h).
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

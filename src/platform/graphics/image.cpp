@@ -13,7 +13,7 @@
 #include "platform/graphics/private/planes.h"
 
 // The kernels' vector values never cross a call (see planes.h).
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

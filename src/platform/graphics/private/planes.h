@@ -13,18 +13,21 @@
 // unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
 // one byte permutation, worth it only where the processor has 64-byte vectors. image.cpp picks
 // one at run time; both give exactly the same bytes.
+//
+// The last section walks an image's rows block by block, with the clipping of a store (pixels
+// off the screen read as 0) and the partial last block of a row.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/graphics.h"
 
-// Vector values passed between inline helpers: GCC notes that their calling convention depends
-// on the instruction set, which cannot matter here (everything is inlined into one function).
-#if defined(__GNUC__) && !defined(__clang__)
+// Vector values passed between inline helpers: the compilers note that their calling
+// convention depends on the instruction set, which cannot matter here (all is inlined).
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -289,6 +292,11 @@ template <typename Kernel>
     }
     ptrdiff_t row_at = ptrdiff_t{y} * k_screen_width + j.left;
     int g = 0;
+    if (j.v_lo == 0 && j.v_hi == j.w) {
+      // the whole row on the screen: its whole blocks need no clipping
+      for (; g + groups <= j.bpr && 8 * g + Kernel::pixels <= j.w; g += groups)
+        Kernel::to_planes(j.screen + (row_at + 8 * g), 0, Kernel::pixels, plane_row + g, j.bpr);
+    }
     for (; g + groups <= j.bpr; g += groups) store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
     if (g == j.bpr) continue;
     if (j.bpr >= groups) {
@@ -329,8 +337,10 @@ template <typename Kernel, int16_t action>
   uint8_t padded[4 * groups] = {};
   for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
     ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
-    for (int at = 0; at < j.w; at += n) {
-      int count = std::min(n, j.w - at);  // the last block may be partial: only its pixels change
+    int at = 0;
+    for (; at + n <= j.w; at += n) Kernel::put(plane_row + at / 8, j.bpr, j.screen + (row_at + at), n, action);
+    if (at < j.w) {
+      int count = j.w - at;  // the last block is partial: only its pixels change
       const uint8_t* planes = plane_row + at / 8;
       ptrdiff_t stride = j.bpr;
       if (j.end - planes < 3 * j.bpr + groups) {
@@ -340,7 +350,7 @@ template <typename Kernel, int16_t action>
         planes = padded, stride = groups;
       }
       uint8_t* screen = j.screen + (row_at + at);
-      if (count == n || row_at + at + n <= k_screen_bytes) {
+      if (row_at + at + n <= k_screen_bytes) {
         Kernel::put(planes, stride, screen, count, action);
       } else {
         // a partial block at the framebuffer's end: put through a copy
@@ -366,6 +376,6 @@ template <typename Kernel>
 
 }  // namespace platform::planes
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
