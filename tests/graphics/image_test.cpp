@@ -187,7 +187,8 @@ struct RandomRects {
     switch (pick(0, 5)) {
       case 0: return {0, 0, k_screen_width, k_screen_height};
       case 1: return {pick(-150, 700), pick(-30, 500), pick(1, 260), pick(1, 40)};          // anywhere, often cut
-      case 2: return {k_screen_width - pick(1, 200), k_screen_height - pick(1, 8), pick(1, 300), pick(1, 12)};  // bottom right
+      case 2:  // bottom right
+        return {k_screen_width - pick(1, 200), k_screen_height - pick(1, 8), pick(1, 300), pick(1, 12)};
       case 3: return {-pick(0, 140), -pick(0, 5), pick(1, 300), pick(1, 10)};               // top left
       case 4: return {pick(-700, 50), pick(0, 470), pick(600, 1400), pick(1, 10)};           // wider than the screen
       default: return {pick(0, 600), pick(0, 470), pick(1, 40), pick(1, 10)};                // small, unclipped

@@ -4,7 +4,6 @@
 // every row four bit-planes of (width + 7) / 8 bytes, plane 0 holding bit 0 of each pixel's
 // index, the leftmost pixel in the most significant bit, padding bits zero.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -95,9 +94,9 @@ void _getimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<std::by
   out[1] = static_cast<uint8_t>(w >> 8);
   out[2] = static_cast<uint8_t>(h & 0xFF);
   out[3] = static_cast<uint8_t>(h >> 8);
-  planes::StoreJob job{g.fb.pixels.data(), left, top, static_cast<int>(w), static_cast<int>(h), static_cast<int>((w + 7) / 8),
-               0, 0, out + k_header, out + image_bytes(w, h)};
-  job.v_lo = std::max(0, -left);
+  planes::StoreJob job{g.fb.pixels.data(), left, top, static_cast<int>(w), static_cast<int>(h),
+                       static_cast<int>((w + 7) / 8), 0, 0, out + k_header, out + image_bytes(w, h)};
+  job.v_lo = std::max(0, -left);  // the image's columns on the screen: v_lo..v_hi-1
   job.v_hi = static_cast<int>(std::min<int64_t>(w, raster::k_w - left));
   row_conversions().store(job);
   int rows = std::max(0, std::min(top + job.h, raster::k_h) - std::max(top, 0));

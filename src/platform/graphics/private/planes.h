@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,9 @@
 #endif
 
 namespace platform::planes {
+
+// Lane bytes are pixels left to right.
+static_assert(std::endian::native == std::endian::little);
 
 using U8x16 = uint8_t __attribute__((vector_size(16)));
 using U16x8 = uint16_t __attribute__((vector_size(16)));
@@ -55,7 +59,8 @@ template <typename V>
 }
 
 // The anti-diagonal mirror of every 8x8 bit matrix (one a 64-bit lane): three exchanges of
-// bit blocks (1x1, 2x2, 4x4) across the anti-diagonal.
+// bit blocks (1x1, 2x2, 4x4) across the anti-diagonal, the block-exchange transpose of
+// Hacker's Delight (7-3) done across the other diagonal.
 template <typename V>
 [[gnu::always_inline]] inline V mirror(V x) {
   V t = (x ^ (x >> 9)) & 0x0055005500550055ULL;
@@ -105,7 +110,9 @@ template <typename V>
 }
 
 // Whether an action's result depends on the screen (PSET and PRESET do not read it).
-[[gnu::always_inline]] inline bool reads_screen(int16_t action) { return action == _GOR || action == _GAND || action == _GXOR; }
+[[gnu::always_inline]] inline bool reads_screen(int16_t action) {
+  return action == _GOR || action == _GAND || action == _GXOR;
+}
 
 // ---- 64 pixels in 16-byte vectors ---------------------------------------------------------------
 
@@ -148,7 +155,8 @@ struct Narrow {
   // pixels change (the others are written back as they were).
   [[gnu::always_inline]] static void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
                                          int16_t action) {
-    U8x16 q0 = plane(planes), q1 = plane(planes + stride), q2 = plane(planes + 2 * stride), q3 = plane(planes + 3 * stride);
+    U8x16 q0 = plane(planes), q1 = plane(planes + stride);
+    U8x16 q2 = plane(planes + 2 * stride), q3 = plane(planes + 3 * stride);
     // dword g: planes 3, 2, 1, 0 of group g; then the lanes (g + 4, g) of the mirror's layout
     U16x8 x = (U16x8)__builtin_shufflevector(q3, q2, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     U16x8 y = (U16x8)__builtin_shufflevector(q1, q0, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
