@@ -54,7 +54,7 @@ template <typename V>
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void store(uint8_t* p, V v) {
+[[gnu::always_inline]] inline void store(uint8_t* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -62,7 +62,8 @@ template <typename V>
 // bit blocks (1x1, 2x2, 4x4) across the anti-diagonal, the block-exchange transpose of
 // Hacker's Delight (7-3) done across the other diagonal.
 template <typename V>
-[[gnu::always_inline]] inline V mirror(V x) {
+[[gnu::always_inline]] inline V mirror(const V& in) {
+  V x = in;
   V t = (x ^ (x >> 9)) & 0x0055005500550055ULL;
   x = x ^ t ^ (t << 9);
   t = (x ^ (x >> 18)) & 0x0000333300003333ULL;
@@ -92,14 +93,14 @@ template <typename V>
 
 // Bytes i of v with lo <= first + i < hi kept, the others 0.
 template <typename V>
-[[gnu::always_inline]] inline V keep_range(V v, int first, int lo, int hi) {
+[[gnu::always_inline]] inline V keep_range(const V& v, int first, int lo, int hi) {
   int a = std::clamp(lo - first, 0, 128), b = std::clamp(hi - first, 0, 128);
   return v & bytes_from<V>(a) & bytes_below<V>(b);
 }
 
 // Eight pixels of the image put on eight of the screen, every action.
 template <typename V>
-[[gnu::always_inline]] inline V combine(V screen, V image, int16_t action) {
+[[gnu::always_inline]] inline V combine(const V& screen, const V& image, int16_t action) {
   switch (action) {
     case _GOR: return screen | image;
     case _GAND: return screen & image;
@@ -178,7 +179,7 @@ struct Narrow {
     return (U8x16)U64x2{q, 0};
   }
 
-  [[gnu::always_inline]] static void put_chunk(uint8_t* screen, U8x16 image, int first, int n, int16_t action) {
+  [[gnu::always_inline]] static void put_chunk(uint8_t* screen, const U8x16& image, int first, int n, int16_t action) {
     U8x16 s = reads_screen(action) || n < pixels ? load<U8x16>(screen) : U8x16{};
     U8x16 out = combine(s, image, action);
     if (n < pixels) {
@@ -241,7 +242,7 @@ struct Wide {
     put_half(screen + 64, (U8x64)(m >> 4) & 15, 64, n, action);
   }
 
-  [[gnu::always_inline]] static void put_half(uint8_t* screen, U8x64 image, int first, int n, int16_t action) {
+  [[gnu::always_inline]] static void put_half(uint8_t* screen, const U8x64& image, int first, int n, int16_t action) {
     U8x64 s = reads_screen(action) || n < pixels ? load<U8x64>(screen) : U8x64{};
     U8x64 out = combine(s, image, action);
     if (n < pixels) {
