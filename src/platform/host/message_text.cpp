@@ -21,9 +21,16 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+// Appended piece by piece: a chain of operator+ on temporaries trips GCC 12's false -Wrestrict at -O3.
 std::string quoted(std::string_view word) {
-  if (word.size() <= k_quoted_length) return "\"" + escaped(word) + "\"";
-  return "\"" + escaped(word.substr(0, k_quoted_length)) + "...\" (" + std::to_string(word.size()) + " bytes)";
+  std::string out = "\"";
+  if (word.size() <= k_quoted_length) {
+    out.append(escaped(word)).append("\"");
+    return out;
+  }
+  out.append(escaped(word.substr(0, k_quoted_length))).append("...\" (");
+  out.append(std::to_string(word.size())).append(" bytes)");
+  return out;
 }
 
 }  // namespace platform
