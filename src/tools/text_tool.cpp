@@ -193,7 +193,11 @@ void draw_chars(int16_t x, int16_t y) {
 
 void size_char_buffer() {
   const int16_t tallest = fonts::tallest_font_height();
-  const int32_t bytes = platform::_imagesize(k_area_left, 0, k_area_right, tallest);
+  // Arrows can move the text left of the drawing area, so the widest strip that is put back
+  // starts at the screen's left edge. One too wide for the buffer would not be stored, and the
+  // put would lay an older strip, taken elsewhere, over the drawing. (Past the edge nothing is
+  // put back: the image would not lie wholly on the screen.)
+  const int32_t bytes = platform::_imagesize(0, 0, k_area_right, tallest);
   buffers.char_buffer.assign(static_cast<size_t>(std::max<int32_t>(bytes, 0)), std::byte{0});
 }
 

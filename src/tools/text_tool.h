@@ -30,7 +30,8 @@ void draw_chars(int16_t x, int16_t y);
 // line limit is refused.
 void typed_key(TextEntry& t, uint16_t key);
 
-// Sizes char_buffer for the widest strip in the drawing area at the tallest registered font.
+// Sizes char_buffer for the widest strip, from the screen's left edge, at the tallest registered
+// font.
 void size_char_buffer();
 
 }  // namespace tools

@@ -1,6 +1,6 @@
 // The text tool seen from outside: typed keys and their arithmetic, the position moved by
 // arrows, Enter and presses, colour and border picks meanwhile, the strip put back at every
-// key (also at the tallest size), the full line, text pushed off the screen, and the directions.
+// key (also at the tallest size), the full line, text pushed off the drawing area, and the directions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -177,26 +177,31 @@ TEST(TextEntry, a_full_line_refuses_the_88th_character_with_the_warble_and_still
   EXPECT_EQ((*full.state)["type"].as_int(), code(Tool::no_tool));
 }
 
-TEST(TextEntry, text_pushed_off_the_bottom_or_right_of_the_screen_writes_only_on_the_screen) {
+// Past the left of the drawing area the strip grows wider than the drawing area's own: at a tall
+// size it must still be put back where it was taken, or the drawing along the line would shift.
+TEST(TextEntry, text_pushed_off_the_drawing_area_writes_only_where_the_text_is) {
   struct Row {
     const char* what;
+    const char* size;  // a size to choose first, or none
     int x, y;
     const char* arrow;
     int presses;
-    int first_changed_row;  // rows above are as in a run that typed nothing
+    int x1, y1, x2, y2;  // as in a run that typed nothing
   };
   const std::vector<Row> rows = {
-      {"bottom", 300, 420, "Down", 10, 470},
-      {"right", 620, 200, "Right", 5, 480},
+      {"bottom", nullptr, 300, 420, "Down", 10, 0, 0, 639, 469},
+      {"right", nullptr, 620, 200, "Right", 5, 0, 0, 639, 479},
+      {"left, tallest size", "9", 110, 200, "Left", 13, 100, 0, 639, 479},
   };
   for (const Row& row : rows) {
-    const std::string start = with_background() + text_tool() + enter_at(row.x, row.y) +
+    const std::string size = row.size ? open_sizes() + "key " + row.size + "\nkey Enter\n" + k_settle : "";
+    const std::string start = with_background() + text_tool() + size + enter_at(row.x, row.y) +
                               repeat(std::string("key ") + row.arrow + "\n", row.presses);
     RunResult typed = run_script(start + "type \"abc\"\nkey Backspace\ntype \"d\"\n" + finish());
     RunResult untyped = run_script(start + finish());
     ASSERT_EQ(typed.status, 0) << row.what << typed.err;
     ASSERT_TRUE(typed.screenshot && untyped.screenshot) << row.what;
-    EXPECT_EQ(differing(*typed.screenshot, *untyped.screenshot, 0, 0, 639, row.first_changed_row - 1), 0)
+    EXPECT_EQ(differing(*typed.screenshot, *untyped.screenshot, row.x1, row.y1, row.x2, row.y2), 0)
         << row.what;
   }
 }
