@@ -122,4 +122,14 @@ HostKey host_key_for_character(char c, KeyModifiers mods) {
   }
 }
 
+HostKey host_key_for_named_key(NamedKey key, KeyModifiers mods) {
+  if (!mods.ctrl || mods.shift) return HostKey::none;
+  switch (key) {
+    case NamedKey::f5: return mods.alt ? HostKey::video_recording : HostKey::screenshot;
+    case NamedKey::f6: return mods.alt ? HostKey::none : HostKey::sound_recording;
+    case NamedKey::f7: return mods.alt ? HostKey::none : HostKey::input_record;
+    default: return HostKey::none;
+  }
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine/input_listener.h"
 #include "platform/machine/pc.h"
 
 namespace platform {
@@ -40,6 +41,7 @@ struct MouseDriver {
   // backend can bring the host pointer along instead of snapping the cursor back.
   uint32_t program_moves = 0;
   int mickey_remainder_y = 0;
+  InputListener* listener = nullptr;  // hears the host_* calls
 
   // Software interrupt 0x33: carries out the function in regs.ax, answers in regs.
   void interrupt(Registers& regs);
