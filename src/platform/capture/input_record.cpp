@@ -23,6 +23,7 @@ enum Kind : uint8_t {
   k_undo,
   k_redo,
   k_note,         // its length, its bytes
+  k_place,        // the change of x, the change of y
 };
 
 // ---- packing ----------------------------------------------------------------------------------
@@ -70,6 +71,14 @@ void InputRecord::begin(uint8_t kind) {
 
 void InputRecord::heard_move(int x, int y) {
   begin(k_move);
+  put_signed(int64_t{x} - last_x_);
+  put_signed(int64_t{y} - last_y_);
+  last_x_ = x;
+  last_y_ = y;
+}
+
+void InputRecord::heard_place(int x, int y) {
+  begin(k_place);
   put_signed(int64_t{x} - last_x_);
   put_signed(int64_t{y} - last_y_);
   last_x_ = x;
@@ -214,9 +223,10 @@ std::string InputRecord::script_text(int64_t seed, uint64_t end_ns, const std::v
     const uint8_t kind = in.bytes[in.at++];
     switch (kind) {
       case k_move:
+      case k_place:
         x += in.take_signed();
         y += in.take_signed();
-        out += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        out += (kind == k_move ? "move " : "place ") + std::to_string(x) + " " + std::to_string(y) + "\n";
         break;
       case k_mickeys: {
         const int64_t dx = in.take_signed();

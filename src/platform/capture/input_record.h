@@ -20,6 +20,7 @@ class InputRecord final : public InputListener {
 
   void heard_move(int x, int y) override;
   void heard_mickeys(int dx, int dy) override;
+  void heard_place(int x, int y) override;
   void heard_button(int button, bool down) override;
   void heard_key(uint8_t byte, bool extended) override;
   // Undo and redo change the drawing, so a replay needs them; the other host keys only write

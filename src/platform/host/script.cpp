@@ -25,12 +25,12 @@ namespace platform {
 
 // ---- events -----------------------------------------------------------------------------------
 
-enum class EventKind { move, press, release, mickeys, named_key, character_key, screenshot, state };
+enum class EventKind { move, place, press, release, mickeys, named_key, character_key, screenshot, state };
 
 struct ScriptEvent {
   uint64_t time_ns = 0;
   EventKind kind = EventKind::move;
-  int a = 0, b = 0;        // move X Y, mickeys DX DY, press/release: a is the button
+  int a = 0, b = 0;        // move/place X Y, mickeys DX DY, press/release: a is the button
   NamedKey key = NamedKey::esc;
   char character = 0;
   KeyModifiers mods;
@@ -253,11 +253,11 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     cursor += parse_duration(words[1]);
     // Far beyond any run, and far from where the nanosecond count would wrap.
     if (cursor > k_longest_script_ns) throw ParseFailure{"the script runs longer than 100 years"};
-  } else if (command == "move" || command == "mickeys") {
+  } else if (command == "move" || command == "mickeys" || command == "place") {
     expect_count(words, 3, 3);
     event.a = parse_coordinate(words[1]);
     event.b = parse_coordinate(words[2]);
-    add(command == "move" ? EventKind::move : EventKind::mickeys);
+    add(command == "move" ? EventKind::move : command == "place" ? EventKind::place : EventKind::mickeys);
   } else if (command == "press" || command == "release") {
     expect_count(words, 2, 2);
     event.a = parse_button(words[1]);
@@ -326,6 +326,7 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
 bool apply_event(const ScriptEvent& e, Machine& m) {
   switch (e.kind) {
     case EventKind::move: m.mouse.host_move_to(e.a, e.b); break;
+    case EventKind::place: m.mouse.host_place(e.a, e.b); break;
     case EventKind::press: m.mouse.host_button(e.a, true); break;
     case EventKind::release: m.mouse.host_button(e.a, false); break;
     case EventKind::mickeys: m.mouse.host_mickeys(e.a, e.b); break;

@@ -199,6 +199,13 @@ void MouseDriver::host_move_to(int hx, int hy) {
   move_cursor(*this, hx, hy);
 }
 
+void MouseDriver::host_place(int hx, int hy) {
+  if (listener != nullptr) listener->heard_place(hx, hy);
+  host_known = true;
+  host_x = hx;
+  host_y = hy;
+}
+
 void MouseDriver::host_mickeys(int dx, int dy) {
   if (listener != nullptr) listener->heard_mickeys(dx, dy);
   add_wrapping(mickeys_x, dx);

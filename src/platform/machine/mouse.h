@@ -50,6 +50,9 @@ struct MouseDriver {
   void host_move_to(int x, int y);     // the host pointer is at screen pixel (x, y)
   void host_mickeys(int dx, int dy);   // raw motion in mickeys
   void host_button(int button, bool down);  // 0 left, 1 right
+  // The host pointer was put at (x, y) without the mouse travelling (the window brings it to the
+  // cursor after the program moved the cursor): the next report's travel starts there.
+  void host_place(int x, int y);
   bool cursor_visible() const { return cursor_counter >= 0; }
 };
 

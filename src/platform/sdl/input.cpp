@@ -146,9 +146,7 @@ void bring_pointer_to_cursor(MouseDriver& d, Window& w) {
   ScreenPoint p = screen_to_window(current_letterbox(w), d.x, d.y);
   SDL_WarpMouseInWindow(w.window, p.x, p.y);
   // The warp's own motion event is no travel of the mouse.
-  d.host_known = true;
-  d.host_x = d.x;
-  d.host_y = d.y;
+  d.host_place(d.x, d.y);
 }
 }  // namespace
 
