@@ -77,7 +77,7 @@ constexpr const char* k_usage =
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
-    "script, 3 when an output file or a capture could not be written (the others still\n"
+    "script, 3 when an output file could not be written (a capture too; the others still\n"
     "were), 4 when a save or an open was refused.\n";
 
 // ---- parsing ----------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/keys.h"
 #include "platform/machine/machine.h"
 

@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "harness.h"
-#include "workspace_support.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using workspace::after_title;
-using workspace::click;
 
 // The files of one kind a run wrote into its capture directory "caps", by name.
 std::vector<fs::path> captures(const RunResult& r, const std::string& extension) {
@@ -58,7 +55,7 @@ void expect_same_screen(const std::optional<Screenshot>& a, const std::optional<
 // keys that are no commands, raw motion, and an undo.
 std::string session_input() {
   return after_title() + "move 300 200\nwait 30ms\npress left\nwait 2t\nmove 420 330\nwait 3t\nrelease left\n" +
-         "wait 80ms\n" + workspace::pick(5) + "key e\nwait 45ms\nmove 200 250\npress left\nwait 2t\n" +
+         "wait 80ms\n" + pick(5) + "key e\nwait 45ms\nmove 200 250\npress left\nwait 2t\n" +
          "mickeys 40 -24\nwait 2t\nrelease left\nwait 70ms\ntype \"#q\\\"\"\nwait 20ms\nkey Ctrl+Z\n" +
          "wait 90ms\nkey Alt+F9\nwait 40ms\nkey Esc\nwait 33ms\nmove 500 100\nwait 1s\n";
 }
@@ -86,9 +83,9 @@ TEST(Captures, keys_write_into_the_capture_directory_under_new_names_and_never_r
   EXPECT_EQ(names_in(captured).size(), 5u);
 }
 
-TEST(Captures, a_capture_directory_that_cannot_be_made_is_reported_and_ends_with_status_4) {
+TEST(Captures, a_capture_directory_that_cannot_be_made_is_reported_and_ends_with_status_3) {
   RunResult r = run_script(after_title() + "key Ctrl+F5\nwait 50ms\n", {"--capture-dir", ".script.txt/sub"});
-  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("cannot write the screenshot into .script.txt/sub"), std::string::npos) << r.err;
 }
 

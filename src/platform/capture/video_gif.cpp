@@ -151,6 +151,12 @@ bool GifRecorder::write_frame(const Frame& f, uint64_t until_ns) {
   EGifGCBToExtension(&gcb, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) return false;
   ColorMapObject* map = f.palette == global_palette_ ? nullptr : color_map(f.palette);
+  // giflib keeps a copy of the last frame's own colour map and, given none for this frame, drops
+  // it without freeing it: free it here.
+  if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const bool described = EGifPutImageDesc(gif_, f.left, f.top, f.width, f.height, false, map) == GIF_OK;
   if (map != nullptr) GifFreeMapObject(map);
   if (!described) return false;
