@@ -162,6 +162,8 @@ sleep 1
 xdotool key --clearmodifiers ctrl+F7
 wait_until 10 compgen -G "$work/caps/quorlith-*.txt" >/dev/null || fail "Ctrl+F7 wrote no record into the capture directory"
 record=$(compgen -G "$work/caps/quorlith-*.txt" | head -n 1)
+title=$(xdotool getwindowname "$window_id")
+[[ "$title" == *"Input record $(basename "$record")"* ]] || fail "the title does not name the record: $title"
 sleep 0.5
 capture "$window_id" "$work/record-window.png" || fail "could not capture the window"
 head -n 1 "$record" | grep -qE '^seed [0-9]+$' || fail "the record does not begin with its seed"
