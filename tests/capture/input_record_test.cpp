@@ -103,6 +103,19 @@ TEST(InputRecord, every_kind_of_input_replays_as_it_was_heard) {
   EXPECT_EQ(replay_bytes, std::vector<uint8_t>(m.console.bytes.begin(), m.console.bytes.end()));
 }
 
+TEST(InputRecord, a_pause_longer_than_a_scripts_longest_wait_takes_several) {
+  Machine m;
+  InputRecord record(m.clock);
+  m.clock.now_ns = 2 * 86400ULL * 1000000000ULL + 1;
+  record.heard_key('x', false);
+  const std::string text = record.script_text(1, m.clock.now_ns, {});
+  EXPECT_EQ(text, "seed 1\nwait 86400s\nwait 86400s\nwait 1ns\nkey x\n");
+  ScriptError error;
+  std::unique_ptr<ScriptPlayer> player = ScriptPlayer::parse(text, error);
+  ASSERT_NE(player, nullptr) << error.message;
+  EXPECT_EQ(player->next_event_ns(), m.clock.now_ns);
+}
+
 TEST(InputRecord, a_dropped_file_is_a_comment_at_its_time) {
   Machine m;
   InputRecord record(m.clock);

@@ -191,9 +191,12 @@ KeyLines make_key_lines() {
 // ---- the script -------------------------------------------------------------------------------
 
 constexpr uint64_t k_ns_per_s = 1000000000ULL;
+// A script's single wait is at most a day.
+constexpr uint64_t k_day_s = 24 * 3600;
 
 // A wait in the largest unit that keeps it exact.
 void put_wait(std::string& out, uint64_t ns) {
+  for (; ns > k_day_s * k_ns_per_s; ns -= k_day_s * k_ns_per_s) out += "wait " + std::to_string(k_day_s) + "s\n";
   if (ns >= k_ns_per_s) {
     out += "wait " + std::to_string(ns / k_ns_per_s) + "s\n";
     ns %= k_ns_per_s;
