@@ -87,7 +87,8 @@ TEST(Keys, host_keys_are_classified_once_for_both_backends) {
       {NamedKey::f5, k_ctrl, HostKey::screenshot},     {NamedKey::f6, k_ctrl, HostKey::sound_recording},
       {NamedKey::f5, ctrl_alt, HostKey::video_recording}, {NamedKey::f7, k_ctrl, HostKey::input_record},
       {NamedKey::f5, k_plain, HostKey::none},          {NamedKey::f5, k_alt, HostKey::none},
-      {NamedKey::f5, ctrl_shift, HostKey::none},       {NamedKey::f6, ctrl_alt, HostKey::none},
+      {NamedKey::f5, ctrl_shift, HostKey::video_recording}, {NamedKey::f6, ctrl_alt, HostKey::none},
+      {NamedKey::f6, ctrl_shift, HostKey::none},       {NamedKey::f5, {true, true, true}, HostKey::none},
       {NamedKey::f7, ctrl_alt, HostKey::none},         {NamedKey::f8, k_ctrl, HostKey::none},
       {NamedKey::enter, k_alt, HostKey::none},  // fullscreen is the window's own
   };

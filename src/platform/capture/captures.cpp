@@ -217,19 +217,18 @@ void Captures::toggle_video(Machine& m) {
     return;
   }
   video_.temp = *temp;
-  say(m, "Recording video (Ctrl+Alt+F5 stops)");
+  say(m, "Recording video (Ctrl+Alt+F5 or Ctrl+Shift+F5 stops)");
 }
 
 void Captures::stop_video(Machine& m) {
   std::string error;
-  const int frames = video_.gif.frames();
   if (!video_.gif.finish(m.graphics, m.clock.now_ns, error)) {
     std::error_code ec;
     fs::remove(video_.temp, ec);
     refuse(m, "cannot write the video into " + options_.dir + ": " + error);
     return;
   }
-  place(m, video_.temp, video_.stem, ".gif", "Video (" + std::to_string(frames) + " frames)");
+  place(m, video_.temp, video_.stem, ".gif", "Video (" + std::to_string(video_.gif.frames()) + " frames)");
 }
 
 void Captures::write_input_record(Machine& m) {

@@ -18,7 +18,8 @@ enum class NamedKey {
 // Keys the host takes for itself in every backend: they never reach the program.
 // Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; the captures have the DOS
 // emulators' keys: Ctrl+F5 a screenshot, Ctrl+F6 sound recording on/off, Ctrl+Alt+F5 video
-// recording on/off, Ctrl+F7 the input since power-on as a script.
+// recording on/off (also Ctrl+Shift+F5, as Linux desktops take Ctrl+Alt+F5 for themselves),
+// Ctrl+F7 the input since power-on as a script.
 enum class HostKey { none, save, undo, redo, screenshot, sound_recording, video_recording, input_record };
 
 // The host key that character `c` (as the layout produced it: 'Z' for Shift+z) with these
