@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/quorlith.h"
+#include "platform/capture/captures.h"
 #include "platform/graphics/fon_reader.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/audio_out.h"
@@ -42,6 +43,7 @@ struct Options {
   bool fullscreen = false;
   std::string fonts;
   std::string save_dir, open;
+  std::string capture_dir = ".", video;
   bool no_mouse = false;
   std::optional<int> mouse_buttons;
   bool no_display = false;
@@ -57,6 +59,7 @@ constexpr const char* k_usage =
     "  --state OUT.json       at the end: the program's state\n"
     "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
     "  --audio-out OUT.wav    the speaker's sound\n"
+    "  --video OUT.gif        the screen as an animated GIF, from power-on to the end\n"
     "  --speed X|max          run the PC X (0.01 to 100) times faster, or as fast as possible\n"
     "                         (max keeps a processor core busy even while the program idles)\n"
     "  --scale N              window scale (default: 2 when the display allows; lowered\n"
@@ -64,6 +67,8 @@ constexpr const char* k_usage =
     "  --fullscreen           start fullscreen\n"
     "  --fonts DIR            the bundled font directory\n"
     "  --save-dir DIR         where Ctrl+S saves drawings (default: Pictures/Quorlith)\n"
+    "  --capture-dir DIR      where the captures go: Ctrl+F5, Ctrl+F6, Ctrl+Alt+F5 (or\n"
+    "                         Ctrl+Shift+F5) and Ctrl+F7 (default: the current directory)\n"
     "  --open FILE            open a saved drawing (resumes its session), or draw any other\n"
     "                         PNG into the drawing area\n"
     "  --no-mouse             pretend no mouse driver is installed\n"
@@ -72,8 +77,8 @@ constexpr const char* k_usage =
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
-    "script, 3 when an output file could not be written (the others still were), 4 when a\n"
-    "save or an open was refused.\n";
+    "script, 3 when an output file could not be written (a capture too; the others still\n"
+    "were), 4 when a save or an open was refused.\n";
 
 // ---- parsing ----------------------------------------------------------------------------------
 
@@ -141,7 +146,9 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--fonts") o.fonts = value();
     else if (arg == "--save-dir") o.save_dir = value();
     else if (arg == "--open") o.open = value();
-    else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, INT64_C(1) << 40);
+    else if (arg == "--capture-dir") o.capture_dir = value();
+    else if (arg == "--video") o.video = value();
+    else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
     else if (arg == "--mouse-buttons") o.mouse_buttons = parse_number<int>(arg, value(), 0, 255);
@@ -227,6 +234,18 @@ void configure(platform::Machine& m, const Options& o, const char* argv0) {
   if (o.speed > 0.0) m.clock.cost_scale = o.speed;
 }
 
+// What a replay of the input record needs besides the script: the settings that change how the
+// program runs.
+std::vector<std::string> replay_notes(const Options& o) {
+  std::vector<std::string> notes;
+  if (o.speed > 0.0 && o.speed != 1.0) notes.push_back("Recorded with --speed " + std::to_string(o.speed) + ": replay with it.");
+  if (o.no_mouse) notes.push_back("Recorded with --no-mouse: replay with it.");
+  if (o.mouse_buttons) notes.push_back("Recorded with --mouse-buttons " + std::to_string(*o.mouse_buttons) + ": replay with it.");
+  if (!o.open.empty()) notes.push_back("Recorded with --open " + o.open + ": replay with it.");
+  if (!o.fonts.empty()) notes.push_back("Recorded with --fonts " + o.fonts + ": replay with it.");
+  return notes;
+}
+
 // ---- the run and its outputs ------------------------------------------------------------------
 
 // --no-display in a window: the window backend as it is, except that no display ever opens.
@@ -310,9 +329,16 @@ int main(int argc, char** argv) {
 
   auto m = std::make_unique<platform::Machine>();  // large: the framebuffer lives in it
   platform::MachineBinding binding(*m);
+  // A script's own seed stands unless the command line names one.
+  if (!o.seed && script && script->seed()) o.seed = script->seed();
   configure(*m, o, argv[0]);
   platform::Session session(o.save_dir.empty() ? platform::default_save_dir() : o.save_dir);
-  m->host = &session;
+  platform::CaptureOptions capture_options;
+  capture_options.dir = o.capture_dir;
+  capture_options.video_path = o.video;
+  capture_options.replay_notes = replay_notes(o);
+  platform::Captures captures(*m, session, capture_options);
+  m->host = &captures;
   // A file that cannot be opened is reported now; the run goes on without it.
   if (!o.open.empty()) session.open_at_start(o.open);
 
@@ -345,11 +371,13 @@ int main(int argc, char** argv) {
   } catch (const platform::WindowClosed&) {
     status = 0;  // the program normally catches this itself
   }
+  captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;
   m->tone_listener = nullptr;
   bool written = write_outputs(*m, o, audio.get());
   if (script && script->write_failures() > 0) written = false;
+  if (captures.failures() > 0) written = false;
   if (status == 0 && !written) status = k_output_failed;
   if (status == 0 && session.failures() > 0) status = k_session_refused;
   return status;

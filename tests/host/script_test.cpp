@@ -56,6 +56,14 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
       {"move -2147483648 0\n", 1, "bad number"},
       {"mickeys -2147469888 947705977\n", 1, "bad number"},
       {"click left 0 99999999999\n", 1, "bad number"},
+      {"wait 1ms\nseed 3\n", 2, "before every other command"},
+      {"move 1 1\nseed 3\n", 2, "before every other command"},
+      {"seed 3\nseed 4\n", 2, "before every other command"},
+      {"seed -1\n", 1, "bad seed"},
+      {"seed 1099511627777\n", 1, "bad seed"},
+      {"seed x\n", 1, "bad seed"},
+      {"seed\n", 1, "missing argument"},
+      {"place 3\n", 1, "missing argument"},
   };
   for (const BadScript& c : cases) {
     ScriptError error;
@@ -106,11 +114,30 @@ TEST(Script, unreadable_file_is_an_error_of_line_zero_with_the_reason) {
 }
 
 TEST(Script, waits_move_the_time_cursor_in_each_unit) {
-  auto player = parse_ok("wait 200ms\nwait 2s\nwait 5t # ticks\nmove 1 1\n");
-  uint64_t expected = 200000000ULL + 2000000000ULL + 5 * k_tick_ns;
+  auto player = parse_ok("wait 200ms\nwait 2s\nwait 5t # ticks\nwait 7us\nwait 3ns\nmove 1 1\n");
+  uint64_t expected = 200000000ULL + 2000000000ULL + 5 * k_tick_ns + 7000 + 3;
   EXPECT_EQ(player->next_event_ns(), expected);
   EXPECT_EQ(player->end_ns(), expected);
   EXPECT_FALSE(player->exhausted());
+}
+
+TEST(Script, seed_comes_first_and_is_the_scripts_time_of_day_at_power_on) {
+  auto player = parse_ok("# recorded\nseed 1099511627776\nwait 1s\n");
+  EXPECT_EQ(player->seed(), int64_t{1} << 40);
+  EXPECT_EQ(parse_ok("wait 1s\n")->seed(), std::nullopt);
+}
+
+TEST(Script, place_puts_the_host_pointer_without_moving_the_mouse) {
+  auto player = parse_ok("move 100 100\nplace 320 240\nwait 1ms\nmove 330 240\n");
+  Machine m;
+  player->apply_due(m);
+  m.mouse.mickeys_x = 0;
+  EXPECT_EQ(m.mouse.x, 100);
+  m.clock.now_ns = 1000000;
+  player->apply_due(m);
+  // The travel starts where the pointer was put: 10 pixels, not 230.
+  EXPECT_EQ(m.mouse.mickeys_x, 10 * 8 / 8);
+  EXPECT_EQ(m.mouse.x, 330);
 }
 
 TEST(Script, events_apply_only_when_the_clock_reaches_them) {

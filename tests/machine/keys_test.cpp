@@ -76,6 +76,38 @@ TEST(Keys, character_keys_give_their_bytes_and_control_forms) {
   }
 }
 
+TEST(Keys, host_keys_are_classified_once_for_both_backends) {
+  const KeyModifiers ctrl_alt{false, true, true}, ctrl_shift{true, true, false};
+  struct NamedHost {
+    NamedKey key;
+    KeyModifiers mods;
+    HostKey expected;
+  };
+  const NamedHost named[] = {
+      {NamedKey::f5, k_ctrl, HostKey::screenshot},     {NamedKey::f6, k_ctrl, HostKey::sound_recording},
+      {NamedKey::f5, ctrl_alt, HostKey::video_recording}, {NamedKey::f7, k_ctrl, HostKey::input_record},
+      {NamedKey::f5, k_plain, HostKey::none},          {NamedKey::f5, k_alt, HostKey::none},
+      {NamedKey::f5, ctrl_shift, HostKey::video_recording}, {NamedKey::f6, ctrl_alt, HostKey::none},
+      {NamedKey::f6, ctrl_shift, HostKey::none},       {NamedKey::f5, {true, true, true}, HostKey::none},
+      {NamedKey::f7, ctrl_alt, HostKey::none},         {NamedKey::f8, k_ctrl, HostKey::none},
+      {NamedKey::enter, k_alt, HostKey::none},  // fullscreen is the window's own
+  };
+  for (const NamedHost& c : named) {
+    EXPECT_EQ(host_key_for_named_key(c.key, c.mods), c.expected) << "key " << static_cast<int>(c.key);
+  }
+  struct CharHost {
+    char c;
+    KeyModifiers mods;
+    HostKey expected;
+  };
+  const CharHost chars[] = {
+      {'s', k_ctrl, HostKey::save},  {'z', k_ctrl, HostKey::undo},      {'Z', ctrl_shift, HostKey::redo},
+      {'y', k_ctrl, HostKey::redo},  {'S', ctrl_shift, HostKey::none},  {'s', k_plain, HostKey::none},
+      {'z', ctrl_alt, HostKey::none}, {'s', k_alt, HostKey::none},
+  };
+  for (const CharHost& c : chars) EXPECT_EQ(host_key_for_character(c.c, c.mods), c.expected) << c.c;
+}
+
 TEST(Keys, combinations_the_keyboard_lacks_queue_nothing) {
   Console console;
   EXPECT_FALSE(push_character_key(console, '.', k_alt));

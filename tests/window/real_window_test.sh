@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb, driven by xdotool, must show exactly what the same
-# input shows in a headless run; closing it (a confirmed quit, or a quit request from the
-# system) must end it with status 0.
+# input shows in a headless run, and what its own Ctrl+F7 record shows when replayed headless;
+# closing it (a confirmed quit, or a quit request from the system) must end it with status 0.
 #
 # usage: real_window_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR
 # On a mismatch the window capture and the headless screenshot are kept in ARTIFACT_DIR.
@@ -134,6 +134,55 @@ status=0
 wait_for_exit 10 || status=$?
 ((status == 0)) || fail "after a confirmed quit the program ended with status $status"
 
+# --- Ctrl+F7 records the session; replayed headless it ends on the window's screen ------------
+start_program record --scale 1 --capture-dir "$work/caps"
+window_id=$(find_window)
+xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+sleep 3
+# A rectangle drawn with the mouse, the ellipse tool by its key and one more press, raw from X.
+xdotool mousemove --window "$window_id" 300 200
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+xdotool mousemove --window "$window_id" 420 320
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+xdotool key --clearmodifiers e
+sleep 0.2
+xdotool mousemove --window "$window_id" 200 260 mousedown 1
+sleep 0.2
+xdotool mousemove --window "$window_id" 260 300
+sleep 0.1
+xdotool mouseup 1
+sleep 0.3
+# The quit prompt hides the cursor, which the window draws over the screen and a screenshot lacks.
+xdotool key --clearmodifiers Escape
+sleep 1
+xdotool key --clearmodifiers ctrl+F7
+wait_until 10 compgen -G "$work/caps/quorlith-*.txt" >/dev/null || fail "Ctrl+F7 wrote no record into the capture directory"
+record=$(compgen -G "$work/caps/quorlith-*.txt" | head -n 1)
+title=$(xdotool getwindowname "$window_id")
+[[ "$title" == *"Input record $(basename "$record")"* ]] || fail "the title does not name the record: $title"
+sleep 0.5
+capture "$window_id" "$work/record-window.png" || fail "could not capture the window"
+head -n 1 "$record" | grep -qE '^seed [0-9]+$' || fail "the record does not begin with its seed"
+grep -q '^press left$' "$record" || fail "the record has no press of the left button"
+(cd "$work" && "$quorlith" --headless --script "$record" --screenshot "$work/record-replay.png" \
+  >"$work/program-replay-stdout.txt" 2>"$work/program-replay-stderr.txt") || fail "the replay of the record failed"
+if ! "$png_compare" "$work/record-window.png" "$work/record-replay.png"; then
+  mkdir -p "$artifacts"
+  cp "$work/record-window.png" "$artifacts/record-window-ACTUAL.png"
+  cp "$work/record-replay.png" "$artifacts/record-replay.png"
+  cp "$record" "$artifacts/record.txt"
+  fail "the replayed record differs from the window (both kept in $artifacts)"
+fi
+xdotool key --clearmodifiers y
+status=0
+wait_for_exit 10 || status=$?
+((status == 0)) || fail "after the recorded session the program ended with status $status"
+xdotool mousemove 1020 760
+
 # --- a quit request from the system (as the window's close button sends) ends it with 0 ----
 start_program close --scale 1 --seed 7
 find_window >/dev/null
@@ -143,4 +192,4 @@ status=0
 wait_for_exit 10 || status=$?
 ((status == 0)) || fail "after a quit request the program ended with status $status"
 
-echo "real window: same pixels as headless, clean exits"
+echo "real window: same pixels as headless, its Ctrl+F7 record replays to its screen, clean exits"

@@ -25,12 +25,12 @@ namespace platform {
 
 // ---- events -----------------------------------------------------------------------------------
 
-enum class EventKind { move, press, release, mickeys, named_key, character_key, screenshot, state };
+enum class EventKind { move, place, press, release, mickeys, named_key, character_key, screenshot, state };
 
 struct ScriptEvent {
   uint64_t time_ns = 0;
   EventKind kind = EventKind::move;
-  int a = 0, b = 0;        // move X Y, mickeys DX DY, press/release: a is the button
+  int a = 0, b = 0;        // move/place X Y, mickeys DX DY, press/release: a is the button
   NamedKey key = NamedKey::esc;
   char character = 0;
   KeyModifiers mods;
@@ -40,6 +40,7 @@ struct ScriptEvent {
 struct Script {
   std::vector<ScriptEvent> events;  // in time order: the cursor never goes back
   uint64_t end_ns = 0;
+  std::optional<int64_t> seed;      // seed N: the time of day at power-on
 };
 
 namespace {
@@ -108,7 +109,7 @@ int parse_coordinate(const std::string& word) {
   return value;
 }
 
-// "200ms", "2s", "5t": a whole number and its unit, together at most a day.
+// "200ms", "2s", "5t", "7us", "3ns": a whole number and its unit, together at most a day.
 uint64_t parse_duration(const std::string& word) {
   size_t unit_at = word.size();
   while (unit_at > 0 && std::isalpha(static_cast<unsigned char>(word[unit_at - 1]))) --unit_at;
@@ -118,8 +119,11 @@ uint64_t parse_duration(const std::string& word) {
   if (unit == "ms") unit_ns = 1000000ULL;
   else if (unit == "s") unit_ns = k_ns_per_s;
   else if (unit == "t") unit_ns = k_tick_ns;
-  else if (unit.empty()) throw ParseFailure{"wait: missing unit in " + quoted(word) + " (ms, s or t)"};
-  else throw ParseFailure{"wait: unknown unit " + quoted(unit) + " in " + quoted(word) + " (ms, s or t)"};
+  // A recorded session's waits are exact to the nanosecond.
+  else if (unit == "us") unit_ns = 1000ULL;
+  else if (unit == "ns") unit_ns = 1ULL;
+  else if (unit.empty()) throw ParseFailure{"wait: missing unit in " + quoted(word) + " (ms, s, t, us or ns)"};
+  else throw ParseFailure{"wait: unknown unit " + quoted(unit) + " in " + quoted(word) + " (ms, s, t, us or ns)"};
   if (number.empty()) throw ParseFailure{"wait: missing number in " + quoted(word)};
   uint64_t n = 0;
   auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
@@ -232,16 +236,28 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     script.events.push_back(event);
   };
 
-  if (command == "wait") {
+  if (command == "seed") {
+    expect_count(words, 2, 2);
+    if (!script.events.empty() || cursor != 0 || script.seed) {
+      throw ParseFailure{"seed must come before every other command"};
+    }
+    int64_t seed = 0;
+    const std::string& w = words[1];
+    auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), seed);
+    if (ec != std::errc() || ptr != w.data() + w.size() || w.empty() || seed < 0 || seed > k_largest_seed) {
+      throw ParseFailure{"bad seed " + quoted(w) + " (0 to 1099511627776)"};
+    }
+    script.seed = seed;
+  } else if (command == "wait") {
     expect_count(words, 2, 2);
     cursor += parse_duration(words[1]);
     // Far beyond any run, and far from where the nanosecond count would wrap.
     if (cursor > k_longest_script_ns) throw ParseFailure{"the script runs longer than 100 years"};
-  } else if (command == "move" || command == "mickeys") {
+  } else if (command == "move" || command == "mickeys" || command == "place") {
     expect_count(words, 3, 3);
     event.a = parse_coordinate(words[1]);
     event.b = parse_coordinate(words[2]);
-    add(command == "move" ? EventKind::move : EventKind::mickeys);
+    add(command == "move" ? EventKind::move : command == "place" ? EventKind::place : EventKind::mickeys);
   } else if (command == "press" || command == "release") {
     expect_count(words, 2, 2);
     event.a = parse_button(words[1]);
@@ -310,10 +326,17 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
 bool apply_event(const ScriptEvent& e, Machine& m) {
   switch (e.kind) {
     case EventKind::move: m.mouse.host_move_to(e.a, e.b); break;
+    case EventKind::place: m.mouse.host_place(e.a, e.b); break;
     case EventKind::press: m.mouse.host_button(e.a, true); break;
     case EventKind::release: m.mouse.host_button(e.a, false); break;
     case EventKind::mickeys: m.mouse.host_mickeys(e.a, e.b); break;
-    case EventKind::named_key: push_named_key(m.console, e.key, e.mods); break;
+    case EventKind::named_key:
+      if (HostKey host = host_key_for_named_key(e.key, e.mods); host != HostKey::none) {
+        if (m.host != nullptr) m.host->host_key(m, host);
+        break;
+      }
+      push_named_key(m.console, e.key, e.mods);
+      break;
     case EventKind::character_key:
       // The host's keys never reach the program, here as in the window.
       if (HostKey host = host_key_for_character(e.character, e.mods); host != HostKey::none) {
@@ -382,6 +405,8 @@ std::optional<uint64_t> ScriptPlayer::next_event_ns() const {
 }
 
 uint64_t ScriptPlayer::end_ns() const { return script_->end_ns; }
+
+std::optional<int64_t> ScriptPlayer::seed() const { return script_->seed; }
 
 bool ScriptPlayer::exhausted() const { return next_ >= script_->events.size(); }
 

@@ -11,6 +11,9 @@ namespace platform {
 struct Machine;
 struct Script;  // parsed events (script.cpp)
 
+// The largest time of day at power-on, in seconds (--seed N, seed N).
+inline constexpr int64_t k_largest_seed = INT64_C(1) << 40;
+
 struct ScriptError {
   int line = 0;          // 1-based; 0 when the file could not be read
   std::string message;
@@ -30,6 +33,8 @@ class ScriptPlayer {
   std::optional<uint64_t> next_event_ns() const;
   // The script's time cursor at its end: when the machine is switched off.
   uint64_t end_ns() const;
+  // The time of day at power-on that the script asks for (seed N), if any.
+  std::optional<int64_t> seed() const;
   bool exhausted() const;
   // Screenshots and state files of the script that could not be written (each was reported).
   int write_failures() const { return write_failures_; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/machine/input_listener.h"
+
 namespace platform {
 
 // PC BIOS scan codes of the extended keys (the byte after the 0).
@@ -23,9 +25,17 @@ inline constexpr uint8_t alt_home = 0x97, alt_up = 0x98, alt_pgup = 0x99, alt_le
 
 struct Console {
   std::deque<uint8_t> bytes;  // waiting key bytes, oldest first
+  InputListener* listener = nullptr;
 
-  void push_char(uint8_t c) { bytes.push_back(c); }
-  void push_extended(uint8_t scan_code) { bytes.push_back(0); bytes.push_back(scan_code); }
+  void push_char(uint8_t c) {
+    bytes.push_back(c);
+    if (listener != nullptr) listener->heard_key(c, false);
+  }
+  void push_extended(uint8_t scan_code) {
+    bytes.push_back(0);
+    bytes.push_back(scan_code);
+    if (listener != nullptr) listener->heard_key(scan_code, true);
+  }
 };
 
 // BIOS scan code of a letter key for its Alt form (Alt+A 0x1E ...), 0 when not a letter.

@@ -122,4 +122,18 @@ HostKey host_key_for_character(char c, KeyModifiers mods) {
   }
 }
 
+HostKey host_key_for_named_key(NamedKey key, KeyModifiers mods) {
+  if (!mods.ctrl) return HostKey::none;
+  // X and Wayland desktops keep Ctrl+Alt+F5 for switching to a text console, so no window ever
+  // sees it there: Ctrl+Shift+F5 records video too.
+  if (key == NamedKey::f5 && mods.shift && !mods.alt) return HostKey::video_recording;
+  if (mods.shift) return HostKey::none;
+  switch (key) {
+    case NamedKey::f5: return mods.alt ? HostKey::video_recording : HostKey::screenshot;
+    case NamedKey::f6: return mods.alt ? HostKey::none : HostKey::sound_recording;
+    case NamedKey::f7: return mods.alt ? HostKey::none : HostKey::input_record;
+    default: return HostKey::none;
+  }
+}
+
 }  // namespace platform

@@ -16,12 +16,17 @@ enum class NamedKey {
 };
 
 // Keys the host takes for itself in every backend: they never reach the program.
-// Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo.
-enum class HostKey { none, save, undo, redo };
+// Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; the captures have the DOS
+// emulators' keys: Ctrl+F5 a screenshot, Ctrl+F6 sound recording on/off, Ctrl+Alt+F5 video
+// recording on/off (also Ctrl+Shift+F5, as Linux desktops take Ctrl+Alt+F5 for themselves),
+// Ctrl+F7 the input since power-on as a script.
+enum class HostKey { none, save, undo, redo, screenshot, sound_recording, video_recording, input_record };
 
 // The host key that character `c` (as the layout produced it: 'Z' for Shift+z) with these
 // modifiers is, or none.
 HostKey host_key_for_character(char c, KeyModifiers mods);
+// The host key that a named key with these modifiers is, or none.
+HostKey host_key_for_named_key(NamedKey key, KeyModifiers mods);
 
 // Queues the bytes of a named key with modifiers; false (nothing queued) when the PC keyboard
 // has no code for the combination.

@@ -32,6 +32,7 @@ void Machine::spend_scaled(Cost kind, uint64_t units) {
 void Machine::sync_backend() {
   next_sync_ns = clock.now_ns + k_sync_interval_ns;
   backend->sync(*this);
+  if (host != nullptr) host->time_passed(*this);
 }
 
 void Machine::advance_to(uint64_t t_ns) {
@@ -44,6 +45,7 @@ void Machine::speaker_changed() {
   if (f == speaker.reported_hz) return;
   speaker.reported_hz = f;
   if (tone_listener) tone_listener(ToneChange{clock.now_ns, f});
+  if (host != nullptr) host->tone_changed(*this, ToneChange{clock.now_ns, f});
   if (backend != nullptr) backend->speaker_changed(*this, f);
 }
 

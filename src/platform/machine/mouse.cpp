@@ -188,6 +188,7 @@ void MouseDriver::interrupt(Registers& regs) {
 void MouseDriver::host_move_to(int hx, int hy) {
   // The host pointer is absolute; its travel since the last report is the mouse's travel. The
   // first report is taken to start from where the cursor is.
+  if (listener != nullptr) listener->heard_move(hx, hy);
   int64_t from_x = host_known ? host_x : x;
   int64_t from_y = host_known ? host_y : y;
   add_wrapping(mickeys_x, (hx - from_x) * k_mickeys_per_pixel_x);
@@ -198,7 +199,15 @@ void MouseDriver::host_move_to(int hx, int hy) {
   move_cursor(*this, hx, hy);
 }
 
+void MouseDriver::host_place(int hx, int hy) {
+  if (listener != nullptr) listener->heard_place(hx, hy);
+  host_known = true;
+  host_x = hx;
+  host_y = hy;
+}
+
 void MouseDriver::host_mickeys(int dx, int dy) {
+  if (listener != nullptr) listener->heard_mickeys(dx, dy);
   add_wrapping(mickeys_x, dx);
   add_wrapping(mickeys_y, dy);
   // Vertical mickeys move the cursor half as far; the odd one is kept for the next report.
@@ -209,6 +218,7 @@ void MouseDriver::host_mickeys(int dx, int dy) {
 }
 
 void MouseDriver::host_button(int button, bool down) {
+  if (listener != nullptr) listener->heard_button(button, down);
   if (button < 0 || button >= static_cast<int>(press_count.size())) return;
   uint16_t bit = static_cast<uint16_t>(1u << button);
   bool was_down = (button_bits & bit) != 0;

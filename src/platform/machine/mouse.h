@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine/input_listener.h"
 #include "platform/machine/pc.h"
 
 namespace platform {
@@ -40,6 +41,7 @@ struct MouseDriver {
   // backend can bring the host pointer along instead of snapping the cursor back.
   uint32_t program_moves = 0;
   int mickey_remainder_y = 0;
+  InputListener* listener = nullptr;  // hears the host_* calls
 
   // Software interrupt 0x33: carries out the function in regs.ax, answers in regs.
   void interrupt(Registers& regs);
@@ -48,6 +50,9 @@ struct MouseDriver {
   void host_move_to(int x, int y);     // the host pointer is at screen pixel (x, y)
   void host_mickeys(int dx, int dy);   // raw motion in mickeys
   void host_button(int button, bool down);  // 0 left, 1 right
+  // The host pointer was put at (x, y) without the mouse travelling (the window brings it to the
+  // cursor after the program moved the cursor): the next report's travel starts there.
+  void host_place(int x, int y);
   bool cursor_visible() const { return cursor_counter >= 0; }
 };
 

@@ -40,6 +40,8 @@ int getch() {
   m.spend(Cost::key_read);
   while (m.console.bytes.empty()) {
     if (m.backend == nullptr) throw std::logic_error("getch: no key waiting and no backend");
+    // What the program drew before it waits is on the screen from now on.
+    if (m.host != nullptr) m.host->time_passed(m);
     m.backend->wait_for_input(m);
   }
   uint8_t c = m.console.bytes.front();

@@ -2,10 +2,6 @@
 // console keyboard (one switch for the named keys), the host hotkeys, window close.
 #include "platform/sdl/input.h"
 
-#include <ctime>
-#include <string>
-
-#include "platform/host/png.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/window.h"
 
@@ -22,7 +18,6 @@ bool is_altgr(uint16_t mod) {
 HostHotkey hotkey_for(SDL_Keycode sym, uint16_t mod) {
   bool ctrl = has(mod, KMOD_CTRL), alt = has(mod, KMOD_ALT);
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl) return HostHotkey::toggle_fullscreen;
-  if (sym == SDLK_F5 && ctrl && !alt) return HostHotkey::screenshot;
   return HostHotkey::none;
 }
 
@@ -95,14 +90,6 @@ std::optional<char> control_character_for(SDL_Keycode sym, uint16_t mod) {
 
 bool text_is_character(uint16_t mod) { return !has(mod, KMOD_CTRL | KMOD_ALT) || is_altgr(mod); }
 
-void save_screenshot(const Machine& m) {
-  std::time_t now = std::time(nullptr);
-  char stamp[32] = "unknown";
-  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
-  std::string path = std::string("screenshot-") + stamp + ".png";
-  if (WriteResult r = write_screenshot_png(path, m.graphics); !r) report_write_failure("screenshot", path, r);
-}
-
 namespace {
 void handle_key_down(const SDL_KeyboardEvent& key, Machine& m, Window& w) {
   SDL_Keycode sym = key.keysym.sym;
@@ -111,13 +98,15 @@ void handle_key_down(const SDL_KeyboardEvent& key, Machine& m, Window& w) {
     case HostHotkey::toggle_fullscreen:
       if (key.repeat == 0) toggle_fullscreen(w);
       return;
-    case HostHotkey::screenshot:
-      if (key.repeat == 0) save_screenshot(m);
-      return;
     case HostHotkey::none:
       break;
   }
   if (std::optional<NamedKey> named = named_key_for(sym, mod)) {
+    if (HostKey host = host_key_for_named_key(*named, modifiers_for(mod)); host != HostKey::none) {
+      // The captures switch on and off: held down, they do not repeat.
+      if (m.host != nullptr && key.repeat == 0) m.host->host_key(m, host);
+      return;
+    }
     push_named_key(m.console, *named, modifiers_for(mod));
   } else if (std::optional<char> c = control_character_for(sym, mod)) {
     if (HostKey host = host_key_for_character(*c, modifiers_for(mod)); host != HostKey::none) {
@@ -157,9 +146,7 @@ void bring_pointer_to_cursor(MouseDriver& d, Window& w) {
   ScreenPoint p = screen_to_window(current_letterbox(w), d.x, d.y);
   SDL_WarpMouseInWindow(w.window, p.x, p.y);
   // The warp's own motion event is no travel of the mouse.
-  d.host_known = true;
-  d.host_x = d.x;
-  d.host_y = d.y;
+  d.host_place(d.x, d.y);
 }
 }  // namespace
 

@@ -16,9 +16,10 @@ namespace platform::sdl {
 
 struct Window;
 
-enum class HostHotkey { none, toggle_fullscreen, screenshot };
+// The window's own host key (the others are the host's services, HostKey).
+enum class HostHotkey { none, toggle_fullscreen };
 
-// Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot.
+// Alt+Enter toggles fullscreen.
 HostHotkey hotkey_for(SDL_Keycode sym, uint16_t mod);
 
 // The PC key that an SDL key is, when it is one of the named (non-character) keys. The keypad
@@ -38,9 +39,6 @@ bool text_is_character(uint16_t mod);
 // When the program has put the cursor somewhere itself (start-up, Del, a driver reset), moves
 // the host pointer there too while it is over the window, so the next motion does not snap back.
 void follow_program_moves(Machine& m, Window& w);
-
-// Writes the Ctrl+F5 screenshot into the current directory.
-void save_screenshot(const Machine& m);
 
 // Handles one host event. Throws WindowClosed when the window is closed.
 void handle_event(const SDL_Event& event, Machine& m, Window& w);

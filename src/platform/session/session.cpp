@@ -118,7 +118,7 @@ void Session::host_key(Machine&, HostKey key) {
     case HostKey::save: pending_.push_back({Kind::save, {}, {}}); break;
     case HostKey::undo: pending_.push_back({Kind::undo, {}, {}}); break;
     case HostKey::redo: pending_.push_back({Kind::redo, {}, {}}); break;
-    case HostKey::none: break;
+    default: break;  // the captures' keys are not the session's
   }
 }
 

@@ -41,15 +41,35 @@ TEST(SdlKeys, named_keys_map_to_pc_keys_and_the_keypad_follows_num_lock) {
   }
 }
 
-TEST(SdlKeys, alt_enter_and_ctrl_f5_are_host_hotkeys_only_with_their_modifier) {
+TEST(SdlKeys, alt_enter_is_the_windows_own_hotkey_only_with_alt) {
   EXPECT_EQ(hotkey_for(SDLK_RETURN, KMOD_LALT), HostHotkey::toggle_fullscreen);
   EXPECT_EQ(hotkey_for(SDLK_KP_ENTER, KMOD_RALT), HostHotkey::toggle_fullscreen);
-  EXPECT_EQ(hotkey_for(SDLK_F5, KMOD_LCTRL), HostHotkey::screenshot);
   EXPECT_EQ(hotkey_for(SDLK_RETURN, 0), HostHotkey::none);
   EXPECT_EQ(hotkey_for(SDLK_RETURN, KMOD_LCTRL), HostHotkey::none);
-  EXPECT_EQ(hotkey_for(SDLK_F5, 0), HostHotkey::none);
-  EXPECT_EQ(hotkey_for(SDLK_F5, KMOD_LALT), HostHotkey::none);
-  EXPECT_EQ(hotkey_for(SDLK_F5, KMOD_LCTRL | KMOD_LALT), HostHotkey::none);
+  // The capture keys are the host's services, classified with the other backend's.
+  EXPECT_EQ(hotkey_for(SDLK_F5, KMOD_LCTRL), HostHotkey::none);
+}
+
+TEST(SdlKeys, the_capture_keys_come_through_the_shared_table_with_either_ctrl_and_alt) {
+  struct Case {
+    SDL_Keycode sym;
+    uint16_t mod;
+    HostKey expected;
+  };
+  const Case cases[] = {
+      {SDLK_F5, KMOD_LCTRL, HostKey::screenshot},
+      {SDLK_F5, KMOD_RCTRL | KMOD_RALT, HostKey::video_recording},
+      {SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT, HostKey::video_recording},
+      {SDLK_F6, KMOD_RCTRL, HostKey::sound_recording},
+      {SDLK_F7, KMOD_LCTRL | KMOD_NUM, HostKey::input_record},
+      {SDLK_F5, 0, HostKey::none},
+      {SDLK_F5, KMOD_LALT, HostKey::none},
+  };
+  for (const Case& c : cases) {
+    std::optional<NamedKey> named = named_key_for(c.sym, c.mod);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(host_key_for_named_key(*named, modifiers_for(c.mod)), c.expected) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+  }
 }
 
 TEST(SdlKeys, ctrl_and_alt_letters_come_from_the_key_but_altgr_characters_from_text) {

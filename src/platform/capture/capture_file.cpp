@@ -1,0 +1,89 @@
+// Capture files: claimed names, so that no capture ever replaces a file.
+#include "platform/capture/capture_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Enough for any number of captures in one second; beyond it the directory is full of them.
+constexpr int k_most_names = 10000;
+
+// Creates path only if it does not exist ("x"); false with errno's reason when it could not.
+bool claim(const fs::path& path, bool& taken, std::string& error) {
+  std::FILE* f = std::fopen(path.string().c_str(), "wbx");
+  if (f == nullptr) {
+    taken = errno == EEXIST;
+    error = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+}  // namespace
+
+std::string capture_stem() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = "unknown-time";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", local);
+  return std::string("quorlith-") + stamp;
+}
+
+bool ensure_directory(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return true;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> new_temporary_file(const std::string& dir, const std::string& stem,
+                                              const std::string& extension, std::string& error) {
+  for (int n = 1; n < k_most_names; ++n) {
+    const fs::path temp = fs::path(dir) / ("." + stem + extension + "." + std::to_string(n) + ".part");
+    bool taken = false;
+    if (claim(temp, taken, error)) return temp.string();
+    if (!taken) return std::nullopt;
+  }
+  error = "every temporary name is taken";
+  return std::nullopt;
+}
+
+std::optional<std::string> place_new_file(const std::string& temp, const std::string& dir, const std::string& stem,
+                                          const std::string& extension, std::string& error) {
+  std::error_code ec;
+  for (int n = 1; n < k_most_names; ++n) {
+    const fs::path target = fs::path(dir) / (n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension);
+    // The name is claimed first, so no other file is replaced; the finished file then takes the
+    // place of the empty claim in one rename.
+    bool taken = false;
+    if (!claim(target, taken, error)) {
+      if (taken) continue;
+      fs::remove(temp, ec);
+      return std::nullopt;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+      error = ec.message();
+      fs::remove(target, ec);
+      fs::remove(temp, ec);
+      return std::nullopt;
+    }
+    return target.string();
+  }
+  error = "every name is taken";
+  fs::remove(temp, ec);
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,250 @@
+// The captures and what each host key does: at once, wherever the program is (none of it touches
+// the program), except that the session's keys are passed on.
+#include "platform/capture/captures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/capture/capture_file.h"
+#include "platform/host/audio_out.h"
+#include "platform/host/png.h"
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string seconds_text(uint64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ns) / 1e9);
+  return text;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+Captures::Captures(Machine& m, HostServices& inner, CaptureOptions options)
+    : machine_(m), inner_(inner), options_(std::move(options)), record_(m.clock) {
+  m.mouse.listener = &record_;
+  m.console.listener = &record_;
+  if (!options_.video_path.empty()) {
+    const fs::path target(options_.video_path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string error;
+    std::optional<std::string> temp = new_temporary_file(dir.string(), target.filename().string(), "", error);
+    scripted_video_ = std::make_unique<GifRecorder>();
+    if (!temp || !scripted_video_->open(*temp, m.graphics, m.clock.now_ns, error)) {
+      if (temp) fs::remove(*temp);
+      scripted_video_.reset();
+      refuse(m, "cannot record the video " + options_.video_path + ": " + error);
+    } else {
+      scripted_video_temp_ = *temp;
+    }
+  }
+}
+
+Captures::~Captures() {
+  if (machine_.mouse.listener == &record_) machine_.mouse.listener = nullptr;
+  if (machine_.console.listener == &record_) machine_.console.listener = nullptr;
+  std::error_code ec;
+  // Recordings the run never finished leave nothing behind.
+  if (sound_.recorder) {
+    sound_.recorder.reset();
+    fs::remove(sound_.temp, ec);
+  }
+  if (video_.gif.recording()) {
+    std::string error;
+    video_.gif.finish(machine_.graphics, machine_.clock.now_ns, error);
+    fs::remove(video_.temp, ec);
+  }
+  if (scripted_video_ && scripted_video_->recording()) {
+    std::string error;
+    scripted_video_->finish(machine_.graphics, machine_.clock.now_ns, error);
+    fs::remove(scripted_video_temp_, ec);
+  }
+}
+
+void Captures::safe_point(Machine& m) { inner_.safe_point(m); }
+
+void Captures::open_file(Machine& m, const std::string& path) {
+  record_.heard_note("a file was dropped here (not replayed): " + path);
+  inner_.open_file(m, path);
+}
+
+void Captures::host_key(Machine& m, HostKey key) {
+  switch (key) {
+    case HostKey::screenshot: screenshot(m); break;
+    case HostKey::sound_recording: toggle_sound(m); break;
+    case HostKey::video_recording: toggle_video(m); break;
+    case HostKey::input_record: write_input_record(m); break;
+    default:
+      record_.heard_host_key(key);
+      inner_.host_key(m, key);
+      break;
+  }
+}
+
+void Captures::time_passed(Machine& m) {
+  if (video_.gif.recording()) video_.gif.observe(m.graphics, m.clock.now_ns);
+  if (scripted_video_) scripted_video_->observe(m.graphics, m.clock.now_ns);
+}
+
+void Captures::tone_changed(Machine&, const ToneChange& change) {
+  if (sound_.recorder) sound_.recorder->hear({change.time_ns - sound_.start_ns, change.frequency_hz});
+}
+
+void Captures::finish(Machine& m) {
+  if (sound_.recorder) stop_sound(m);
+  if (video_.gif.recording()) stop_video(m);
+  if (scripted_video_) {
+    std::string error;
+    std::error_code ec;
+    if (!scripted_video_->finish(m.graphics, m.clock.now_ns, error)) {
+      fs::remove(scripted_video_temp_, ec);
+      refuse(m, "cannot write the video " + options_.video_path + ": " + error);
+    } else {
+      fs::rename(scripted_video_temp_, options_.video_path, ec);
+      if (ec) {
+        fs::remove(scripted_video_temp_, ec);
+        refuse(m, "cannot write the video " + options_.video_path + ": " + ec.message());
+      }
+    }
+    scripted_video_.reset();
+  }
+}
+
+// ---- each capture -----------------------------------------------------------------------------
+
+void Captures::say(Machine& m, const std::string& text) {
+  if (m.backend != nullptr) m.backend->show_message(m, text);
+}
+
+void Captures::refuse(Machine& m, const std::string& text) {
+  ++failures_;
+  std::fprintf(stderr, "quorlith: %s\n", text.c_str());
+  say(m, text);
+}
+
+std::optional<std::string> Captures::start_file(Machine& m, const std::string& stem, const std::string& extension,
+                                                const std::string& what) {
+  std::string error;
+  std::optional<std::string> temp;
+  if (ensure_directory(options_.dir, error)) temp = new_temporary_file(options_.dir, stem, extension, error);
+  if (!temp) refuse(m, "cannot write the " + what + " into " + options_.dir + ": " + error);
+  return temp;
+}
+
+void Captures::place(Machine& m, const std::string& temp, const std::string& stem, const std::string& extension,
+                     const std::string& what) {
+  std::string error;
+  std::optional<std::string> path = place_new_file(temp, options_.dir, stem, extension, error);
+  if (!path) {
+    refuse(m, "cannot write the " + what + " into " + options_.dir + ": " + error);
+    return;
+  }
+  say(m, what + " " + file_name(*path));
+}
+
+void Captures::screenshot(Machine& m) {
+  const std::string stem = capture_stem();
+  std::optional<std::string> temp = start_file(m, stem, ".png", "screenshot");
+  if (!temp) return;
+  if (WriteResult r = write_screenshot_png(*temp, m.graphics); !r) {
+    std::error_code ec;
+    fs::remove(*temp, ec);
+    refuse(m, "cannot write the screenshot into " + options_.dir + ": " + r.reason);
+    return;
+  }
+  place(m, *temp, stem, ".png", "Screenshot");
+}
+
+void Captures::toggle_sound(Machine& m) {
+  if (sound_.recorder) {
+    stop_sound(m);
+    return;
+  }
+  sound_.stem = capture_stem();
+  std::optional<std::string> temp = start_file(m, sound_.stem, ".wav", "sound");
+  if (!temp) return;
+  sound_.temp = *temp;
+  sound_.start_ns = m.clock.now_ns;
+  // The wave is rendered into the file as the changes come, so a long recording needs no memory.
+  sound_.recorder = std::make_unique<AudioRecorder>("", sound_.temp);
+  // What the speaker sounds already is heard from the first sample.
+  if (const double f = m.speaker.reported_hz; f > 0.0) sound_.recorder->hear({0, f});
+  say(m, "Recording sound (Ctrl+F6 stops)");
+}
+
+void Captures::stop_sound(Machine& m) {
+  const uint64_t length = m.clock.now_ns - sound_.start_ns;
+  WriteResult log, wav;
+  sound_.recorder->finish(length, log, wav);
+  sound_.recorder.reset();
+  if (!wav) {
+    std::error_code ec;
+    fs::remove(sound_.temp, ec);
+    refuse(m, "cannot write the sound into " + options_.dir + ": " + wav.reason);
+    return;
+  }
+  place(m, sound_.temp, sound_.stem, ".wav", "Sound (" + seconds_text(length) + ")");
+}
+
+void Captures::toggle_video(Machine& m) {
+  if (video_.gif.recording()) {
+    stop_video(m);
+    return;
+  }
+  video_.stem = capture_stem();
+  std::optional<std::string> temp = start_file(m, video_.stem, ".gif", "video");
+  if (!temp) return;
+  std::string error;
+  if (!video_.gif.open(*temp, m.graphics, m.clock.now_ns, error)) {
+    std::error_code ec;
+    fs::remove(*temp, ec);
+    refuse(m, "cannot record the video into " + options_.dir + ": " + error);
+    return;
+  }
+  video_.temp = *temp;
+  say(m, "Recording video (Ctrl+Alt+F5 or Ctrl+Shift+F5 stops)");
+}
+
+void Captures::stop_video(Machine& m) {
+  std::string error;
+  if (!video_.gif.finish(m.graphics, m.clock.now_ns, error)) {
+    std::error_code ec;
+    fs::remove(video_.temp, ec);
+    refuse(m, "cannot write the video into " + options_.dir + ": " + error);
+    return;
+  }
+  place(m, video_.temp, video_.stem, ".gif", "Video (" + std::to_string(video_.gif.frames()) + " frames)");
+}
+
+void Captures::write_input_record(Machine& m) {
+  const std::string stem = capture_stem();
+  std::optional<std::string> temp = start_file(m, stem, ".txt", "input record");
+  if (!temp) return;
+  std::vector<std::string> header = {"Quorlith: the mouse and keyboard since power-on.",
+                                     "Replay: quorlith --headless --script FILE --screenshot OUT.png"};
+  header.insert(header.end(), options_.replay_notes.begin(), options_.replay_notes.end());
+  if (!write_text(*temp, record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, header))) {
+    std::error_code ec;
+    fs::remove(*temp, ec);
+    refuse(m, "cannot write the input record into " + options_.dir);
+    return;
+  }
+  place(m, *temp, stem, ".txt", "Input record");
+}
+
+}  // namespace platform

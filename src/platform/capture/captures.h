@@ -1,0 +1,82 @@
+// The captures, the host's services around the session's: a screenshot (Ctrl+F5), the speaker as
+// a WAV file (Ctrl+F6), the screen as an animated GIF (Ctrl+Alt+F5, --video), and the input since
+// power-on as a script (Ctrl+F7). All into the capture directory under names that never replace
+// a file, announced in the window's title; the program never sees any of it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/capture/input_record.h"
+#include "platform/capture/video_gif.h"
+#include "platform/host/audio_out.h"
+#include "platform/machine/host.h"
+
+namespace platform {
+
+struct CaptureOptions {
+  std::string dir = ".";     // --capture-dir
+  std::string video_path;    // --video: the whole run as a GIF at this path
+  std::vector<std::string> replay_notes;  // what the input record's script says about replaying it
+};
+
+class Captures final : public HostServices {
+ public:
+  // Listens to m's input from now on (power-on) and passes the session's services on to `inner`.
+  Captures(Machine& m, HostServices& inner, CaptureOptions options);
+  ~Captures() override;
+  Captures(const Captures&) = delete;
+  Captures& operator=(const Captures&) = delete;
+
+  void safe_point(Machine& m) override;
+  void host_key(Machine& m, HostKey key) override;
+  void open_file(Machine& m, const std::string& path) override;
+  void time_passed(Machine& m) override;
+  void tone_changed(Machine& m, const ToneChange& change) override;
+
+  // The run is over: recordings still running are written (and --video).
+  void finish(Machine& m);
+
+  // Captures that could not be written, each reported when it happened.
+  int failures() const { return failures_; }
+  const InputRecord& input_record() const { return record_; }
+
+ private:
+  struct Sound {
+    std::unique_ptr<AudioRecorder> recorder;  // while recording; hears times from the start
+    std::string stem, temp;
+    uint64_t start_ns = 0;
+  };
+  struct Video {
+    GifRecorder gif;
+    std::string stem, temp;
+  };
+
+  void screenshot(Machine& m);
+  void toggle_sound(Machine& m);
+  void toggle_video(Machine& m);
+  void write_input_record(Machine& m);
+  void stop_sound(Machine& m);
+  void stop_video(Machine& m);
+  // A finished temporary file goes in place; the title says where, or why not.
+  void place(Machine& m, const std::string& temp, const std::string& stem, const std::string& extension,
+             const std::string& what);
+  std::optional<std::string> start_file(Machine& m, const std::string& stem, const std::string& extension,
+                                        const std::string& what);
+  void say(Machine& m, const std::string& text);
+  void refuse(Machine& m, const std::string& text);
+
+  Machine& machine_;
+  HostServices& inner_;
+  CaptureOptions options_;
+  InputRecord record_;
+  Sound sound_;
+  Video video_;
+  std::unique_ptr<GifRecorder> scripted_video_;  // --video
+  std::string scripted_video_temp_;
+  int failures_ = 0;
+};
+
+}  // namespace platform
