@@ -110,6 +110,21 @@ TEST(FontDialog, x_and_home_show_it_without_choosing_a_font) {
   }
 }
 
+// Unlike the size dialog, the font dialog does not give a chosen direction back: text after it
+// runs across again, however the dialog was opened or left.
+TEST(FontDialog, sets_the_text_direction_back_to_across_however_it_is_opened_or_left) {
+  const std::vector<std::string> sessions = {open_fonts() + "key h\n", open_fonts() + "key Esc\n",
+                                             "key x\nwait 1s\nkey Esc\n", "key Home\nwait 1s\nkey q\n"};
+  for (const std::string& session : sessions) {
+    RunResult r = run_script(with_background() + open_vectors() + "key Down\nkey Down\nkey Enter\n" + k_settle +
+                             "state turned.json\n" + session + k_settle);
+    ASSERT_EQ(r.status, 0) << session << r.err;
+    EXPECT_EQ(state_of(r, "turned.json")["text_vector"][0].as_int(), -1) << session;
+    EXPECT_EQ((*r.state)["text_vector"][0].as_int(), 1) << session;
+    EXPECT_EQ((*r.state)["text_vector"][1].as_int(), 0) << session;
+  }
+}
+
 TEST(FontDialog, is_drawn_as_its_golden_picture_with_samples_placed_by_the_font_heights) {
   RunResult r = run_script(with_background() + open_fonts() + "screenshot open.png\nkey Esc\n" + k_settle);
   ASSERT_EQ(r.status, 0) << r.err;
