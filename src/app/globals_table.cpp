@@ -88,7 +88,7 @@ std::vector<Global> globals_table() {
       {"font1", C::whole, Width::s16, &c.font1, 1, 1, 13},
       {"ipick", C::whole, Width::s8, &c.ipick, 1, 0, 4},
       {"fill_on", C::whole, Width::u8, &c.fill_on, 1, 0, 1},
-      {"bshape", C::whole, Width::s16, &c.bshape, 1, -1, 8},
+      {"bshape", C::whole, Width::s16, &c.bshape, 1, 1, 5},  // the brush dialog answers only these
       {"bsize", C::whole, Width::s16, &c.bsize, 1, 1, 20},
       {"clearscreen", C::whole, Width::u8, &c.clearscreen, 1, 0, 1},
       {"soundon", C::whole, Width::u8, &c.soundon, 1, 0, 1},
