@@ -270,6 +270,7 @@ TEST(Open, bad_files_are_refused_and_change_nothing) {
       {"a missing file", "", "No such file"},
       {"a session whose ipick is 9", with_global(good, "ipick", 9), "global \"ipick\" is out of range"},
       {"a session whose tool is 5000", with_global(good, "type", 5000), "global \"type\" is out of range"},
+      {"a session whose brush shape is 0", with_global(good, "bshape", 0), "global \"bshape\" is out of range"},
   };
   for (const Case& c : cases) {
     const fs::path path = plain.file(std::string("bad-") + std::to_string(&c - cases) + ".png");
