@@ -53,13 +53,17 @@ void erase_last_echo() {
   platform::_settextposition(row, col);
 }
 
-// One line from the keyboard, echoed at the text position. Backspace edits, Enter ends;
-// extended keys are not text. A character past the limit is refused with a warble.
+// One line from the keyboard, echoed at the text position. Backspace edits, Enter ends the line
+// and, like any console echo, moves to the start of the next row; extended keys are not text.
+// A character past the limit is refused with a warble.
 std::string read_line() {
   std::string line;
   for (;;) {
     int c = platform::getch();
-    if (c == toolbox::key::enter) return line;
+    if (c == toolbox::key::enter) {
+      _outtext("\n");
+      return line;
+    }
     if (c == 0) {
       platform::getch();  // the scan code of an extended key
     } else if (c == toolbox::key::backspace) {

@@ -65,8 +65,9 @@ TEST_F(FontStartup, a_typed_directory_with_fonts_is_registered_and_counted) {
   type(dir + "\rkx");
   EXPECT_NE(fonts::regfonts2(), 0);
   EXPECT_EQ(fonts().faces.size(), 2u);
+  // Enter is echoed as the end of the line, so the count stands apart below it.
   EXPECT_EQ(printed, k_prompt + std::string("zz") + " " + " " + dir +
-                         "\n2 Graphics character fonts read.\n");
+                         "\n\n2 Graphics character fonts read.\n");
   ASSERT_EQ(machine_->console.bytes.size(), 1u);  // one key was awaited after the count
   EXPECT_EQ(machine_->console.bytes.front(), 'x');
   EXPECT_EQ(_gettextcolor(), 15);
@@ -82,7 +83,8 @@ TEST_F(FontStartup, a_typed_directory_without_fonts_fails_without_waiting) {
   type((scratch_ / "nothing").string() + "\rk");
   EXPECT_EQ(fonts::regfonts2(), 0);
   EXPECT_TRUE(fonts().faces.empty());
-  EXPECT_TRUE(printed.ends_with("Error: Sorry, unable to register fonts")) << printed;
+  // The typed line ends with its echoed Enter; the error starts the next row.
+  EXPECT_TRUE(printed.ends_with("nothing\nError: Sorry, unable to register fonts")) << printed;
   EXPECT_EQ(_gettextcolor(), 1);
   EXPECT_EQ(machine_->console.bytes.size(), 1u);
 }
