@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build bench setup fuzz monkey clean install package
+.PHONY: run test build bench setup fuzz monkey clean install package web serve
 
 setup:
 	@scripts/setup
@@ -27,6 +27,26 @@ install: build
 # A Debian package in build/packages/.
 package: build
 	@cmake --build build --target package
+
+# The page for the browser: build-web/quorlith.html with its script, wasm and packed fonts. The
+# native build writes the fonts; emscripten (Debian's, offline) builds the rest.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: setup
+	@scripts/setup --web build-web/sources
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build build -j $(JOBS) --target quorlith_fonts quorlith_cell_font
+	@$(WEB_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORLITH_HOST_BUILD=$(CURDIR)/build -DQUORLITH_WEB_SOURCES=$(CURDIR)/build-web/sources \
+	  $(if $(CI),-DQUORLITH_WERROR=ON) >/dev/null
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
+	@cd build-web && echo "build-web: the page's files, $$(cat quorlith.html quorlith.js quorlith.wasm quorlith.data | wc -c) bytes"
+
+# Serves the page on this machine only (PORT=8000 by default).
+PORT ?= 8000
+serve:
+	@test -f build-web/quorlith.html || { echo "no page yet: run make web first"; exit 1; }
+	@echo "Quorlith in the browser: http://127.0.0.1:$(PORT)/quorlith.html (Ctrl+C stops the server)"
+	@cd build-web && python3 -m http.server $(PORT) --bind 127.0.0.1 >/dev/null
 
 # Each benchmark five times, interleaved with the others so that a busy spell of the machine
 # falls on several of them; the closing table takes the medians.
@@ -60,4 +80,4 @@ monkey: build
 	  --events $(EVENTS) --jobs $(JOBS)
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-web

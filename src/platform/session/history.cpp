@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr size_t k_screen_bytes = size_t{k_screen_width} * k_screen_height;
 // Unchanged gaps shorter than this stay inside a run: fewer, longer runs are cheaper to keep.
 constexpr uint32_t k_gap = 16;
 

@@ -1,0 +1,37 @@
+// What the page does for the web backend: the calls into its script (library.js, page.js). Only
+// the web backend includes this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+// Milliseconds of the page's clock (performance.now()).
+double qw_now_ms();
+// Lets the page run: its events, timers and painting. Returns after `ms` milliseconds of its
+// clock (0: as soon as the page has had its turn), or, with wake_on_input, at the next input
+// event if that comes first. Emscripten's Asyncify unwinds the program's stack meanwhile.
+void qw_sleep(double ms, int wake_on_input);
+// Shows the canvas (the graphics mode is on) or the text console.
+void qw_show_display(int on);
+// Paints a 640x480 frame of RGBA bytes into the canvas.
+void qw_present(const uint8_t* rgba);
+// Text the program writes on the text console.
+void qw_text(const char* text, size_t length);
+// A message of the host's services, shown in the page's status line for a few seconds.
+void qw_message(const char* text);
+// Offers the file at `path` of the virtual file system as a download named `name`, then
+// removes it from there.
+void qw_download(const char* path, const char* name);
+void qw_toggle_fullscreen();
+// Web Audio: whether the page has an audio context running (it starts at the first click or
+// key, as browsers ask), how many samples it still has queued, and queueing `count` 44100 Hz
+// samples after `lead` samples of silence.
+int qw_audio_ready();
+double qw_audio_queued();
+void qw_audio_play(const int16_t* samples, size_t count, size_t lead);
+// The scripted run has reached its end (its capture can be read back now).
+void qw_script_done();
+// The program has ended with this status.
+void qw_ended(int status);
+}

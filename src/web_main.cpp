@@ -1,0 +1,110 @@
+// The launcher of the page: the page's settings (?seed=, ?speed=, ?script=) arrive as a command
+// line; it builds and configures the emulated PC, runs the program on the browser backend and
+// tells the page when the program has ended.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/quorlith.h"
+#include "platform/headless/script.h"
+#include "platform/machine/machine.h"
+#include "platform/session/session.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+// Where the page's file system holds the bundled fonts (packed in at build time).
+constexpr const char* k_font_dir = "/fonts";
+constexpr double k_max_speed = 100.0;
+
+struct Options {
+  std::optional<int64_t> seed;
+  double speed = 1.0;  // 0: as fast as possible
+  std::string script;
+};
+
+// The page builds this command line itself, from its address: a bad value is the user's.
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string_view name = argv[i], value = argv[i + 1];
+    if (name == "--seed") {
+      int64_t seed = 0;
+      auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (ec != std::errc() || ptr != value.data() + value.size() || seed < 0 || seed > (INT64_C(1) << 40)) {
+        error = "bad value \"" + std::string(value) + "\" for seed";
+        return false;
+      }
+      o.seed = seed;
+    } else if (name == "--speed") {
+      if (value == "max") {
+        o.speed = 0.0;
+        continue;
+      }
+      // argv's strings end in a zero, so strtod sees exactly the value.
+      char* end = nullptr;
+      const double speed = std::strtod(argv[i + 1], &end);
+      if (value.empty() || end != argv[i + 1] + value.size() || !(speed > 0.0) || speed > k_max_speed) {
+        error = "bad value \"" + std::string(value) + "\" for speed";
+        return false;
+      }
+      o.speed = speed;
+    } else if (name == "--script") {
+      o.script = value;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse_options(argc, argv, o, error)) {
+    platform::web_refuse_start(error);
+    return 2;
+  }
+  std::unique_ptr<platform::ScriptPlayer> script;
+  if (!o.script.empty()) {
+    platform::ScriptError script_error;
+    script = platform::ScriptPlayer::load(o.script, script_error);
+    if (!script) {
+      platform::web_refuse_start(script_error.line > 0
+                                     ? "script line " + std::to_string(script_error.line) + ": " + script_error.message
+                                     : "script: " + script_error.message);
+      return 2;
+    }
+  }
+
+  auto m = std::make_unique<platform::Machine>();
+  platform::MachineBinding binding(*m);
+  m->clock.time_of_day_base = o.seed ? *o.seed : static_cast<int64_t>(std::time(nullptr));
+  m->font_directory = k_font_dir;
+  if (o.speed > 0.0) m->clock.cost_scale = o.speed;
+  m->text_out = platform::web_text_out;
+
+  platform::WebOptions web;
+  web.speed = o.speed;
+  web.script = script.get();
+  platform::Session session(web.save_dir);
+  m->host = &session;
+  platform::WebBackend backend(web);
+  m->backend = &backend;
+
+  int status = 0;
+  try {
+    status = app::quorlith_main();
+  } catch (const platform::WindowClosed&) {
+    status = 0;
+  }
+  m->backend = nullptr;
+  m->host = nullptr;
+  platform::web_program_ended(status);
+  return status;
+}

@@ -1,0 +1,332 @@
+#!/usr/bin/python3
+"""The page in a real browser: headless Chromium, driven through its DevTools protocol.
+
+Serves build-web/ on a local port, loads the page and checks that
+  - a scripted run (?script= and ?speed=max) leaves the same screen (palette indices read back
+    through the page's exported call) and the same state as the headless run of the program;
+  - real mouse and key events reach the program: a colour pick, a drawn rectangle, F6, Esc then N;
+  - nothing is logged as an error, and the idle page stays under 5% of a processor;
+  - the page's files stay under 2 MB.
+Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import urllib.request
+import zlib
+from functools import partial
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+
+SKIP = 77
+W, H = 640, 480
+PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data"]
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what)
+    if not ok:
+        failures.append(what)
+
+
+# ---- the headless run's screenshot -------------------------------------------------------------
+
+def png_indices(path):
+    """The palette indices of an 8-bit indexed PNG (as the headless run writes them)."""
+    data = open(path, "rb").read()
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour == 3, "not an 8-bit indexed PNG"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, out, prev = zlib.decompress(idat), bytearray(), bytearray(width)
+    for y in range(height):
+        kind, row = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = row[x - 1] if x else 0
+            b, c = prev[x], (prev[x - 1] if x else 0)
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += row
+        prev = row
+    return bytes(out)
+
+
+# ---- the browser --------------------------------------------------------------------------------
+
+class Browser:
+    def __init__(self, chromium, profile):
+        import websocket  # Debian's python3-websocket
+        self.proc = subprocess.Popen(
+            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--mute-audio", "--remote-debugging-port=0", "--window-size=1400,1100",
+             "--user-data-dir=" + profile, "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.time() + 20
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("Chromium did not start")
+            time.sleep(0.05)
+        port = open(port_file).read().split()[0]
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % port))
+        page = next(t for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.errors = []
+        self.send("Runtime.enable")
+        self.send("Log.enable")
+        self.send("Performance.enable")
+        self.send("Page.enable")
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.proc.kill()
+            self.proc.wait()
+
+    def note(self, message):
+        method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+            self.errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params.get("args", [])))
+        elif method == "Runtime.exceptionThrown":
+            self.errors.append(params["exceptionDetails"].get("text", "exception") + " " +
+                               str(params["exceptionDetails"].get("exception", {}).get("description", "")))
+        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+            self.errors.append(params["entry"].get("text", ""))
+
+    def send(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            self.note(message)
+
+    def eval(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=20.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.eval(expression)
+            if value:
+                return value
+            time.sleep(0.05)
+        return None
+
+    def open(self, url):
+        self.send("Page.navigate", url=url)
+        return self.wait_for("typeof Quorlith !== 'undefined' && Quorlith.readyAt !== null", 20)
+
+    # Real input events, at screen pixels of the PC.
+    def page_point(self, x, y):
+        r = self.eval("(function(){var r=Quorlith.canvas.getBoundingClientRect();"
+                      "return [r.left,r.top,r.width,r.height];})()")
+        return r[0] + (x + 0.5) * r[2] / W, r[1] + (y + 0.5) * r[3] / H
+
+    def mouse(self, kind, x, y, pressed=False):
+        px, py = self.page_point(x, y)
+        params = {"type": kind, "x": px, "y": py, "button": "left" if kind != "mouseMoved" or pressed else "none",
+                  "buttons": 1 if pressed else 0}
+        if kind != "mouseMoved":
+            params["clickCount"] = 1
+        self.send("Input.dispatchMouseEvent", **params)
+
+    def key(self, key, code, vk, text=None):
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code, "windowsVirtualKeyCode": vk}
+        if text:
+            down["text"] = text
+        self.send("Input.dispatchKeyEvent", **down)
+        self.send("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk)
+
+    def screen(self, at_script_end=False):
+        value = self.eval("Quorlith.screenBase64(%s)" % ("true" if at_script_end else "false"))
+        return base64.b64decode(value) if value else None
+
+    def state(self, at_script_end=False):
+        value = self.eval("Quorlith.state(%s)" % ("true" if at_script_end else "false"))
+        return json.loads(value) if value else None
+
+    def task_seconds(self):
+        metrics = self.send("Performance.getMetrics")["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+class QuietHandler(SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = ThreadingHTTPServer(("127.0.0.1", 0), partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# ---- the checks ---------------------------------------------------------------------------------
+
+def scripted_run_matches_headless(browser, base, args, script_path, seed):
+    script = open(script_path).read()
+    with tempfile.TemporaryDirectory() as tmp:
+        shot, state = os.path.join(tmp, "out.png"), os.path.join(tmp, "out.json")
+        subprocess.run([args.quorlith, "--headless", "--script", script_path, "--seed", str(seed),
+                        "--screenshot", shot, "--state", state], check=True, timeout=60)
+        native_screen, native_state = png_indices(shot), json.load(open(state))
+    query = urllib.parse.urlencode({"script": script, "seed": seed, "speed": "max"})
+    start = time.time()
+    check(browser.open(base + "?" + query) is not None, "the scripted page starts")
+    check(browser.wait_for("Quorlith.scriptFinished", 30) is True, "the script plays to its end")
+    print("      the script took %.2f s in the page" % (time.time() - start))
+    web_screen, web_state = browser.screen(True), browser.state(True)
+    same = web_screen == native_screen
+    if not same and web_screen:
+        differ = sum(1 for a, b in zip(web_screen, native_screen) if a != b)
+        print("      %d of %d pixels differ" % (differ, W * H))
+    check(same, "the page's screen is the headless run's, pixel for pixel (%s)" % os.path.basename(script_path))
+    check(web_state == native_state, "the page's state is the headless run's")
+    if web_state != native_state and web_state:
+        for k in sorted(set(web_state) | set(native_state)):
+            if web_state.get(k) != native_state.get(k):
+                print("      %s: page %s, headless %s" % (k, web_state.get(k), native_state.get(k)))
+
+
+def real_input_reaches_the_program(browser, base):
+    # The title is stopped by a script; then the page is the user's, at the PC's speed.
+    query = urllib.parse.urlencode({"script": "wait 1s\nkey r\nwait 300ms\n", "seed": 3, "speed": "max"})
+    browser.open(base + "?" + query)
+    browser.wait_for("Quorlith.scriptFinished", 20)
+    time.sleep(0.2)
+    browser.eval("Quorlith.canvas.focus()")
+
+    # A colour pick: the left button on swatch 4 of the colour bar.
+    x, y = 280 + 22 * 4, 458
+    browser.mouse("mouseMoved", x, y)
+    browser.mouse("mousePressed", x, y, True)
+    time.sleep(0.1)
+    browser.mouse("mouseReleased", x, y)
+    check(browser.wait_for("JSON.parse(Quorlith.state()).draw_color === 4", 5) is True, "a click on a swatch picks colour 4")
+
+    # A rectangle: pressed at one point, dragged, released; centred on the focus point.
+    state = browser.state()
+    mx, my = state["MX"], state["MY"]
+    before = browser.screen()
+    browser.mouse("mouseMoved", 320, 200)
+    browser.mouse("mousePressed", 320, 200, True)
+    for step in range(1, 6):
+        browser.mouse("mouseMoved", 320 - 4 * step, 200 - 3 * step, True)
+        time.sleep(0.03)
+    browser.mouse("mouseReleased", 300, 185)
+    time.sleep(0.3)
+    after = browser.screen()
+    corner = after[185 * W + 300] == 4 and after[(2 * my - 185) * W + (2 * mx - 300)] == 4
+    check(corner, "the drag drew a rectangle in colour 4 from the release point to its mirror through the focus point")
+    check(sum(1 for a, b in zip(before, after) if a != b and b == 4) > 100, "the rectangle's outline is on the screen")
+
+    # F6: mirror mode.
+    mirror = browser.state()["mirror_on"]
+    browser.key("F6", "F6", 117)
+    check(browser.wait_for("JSON.parse(Quorlith.state()).mirror_on === %d" % (1 - mirror), 5) is True, "F6 turns mirror mode on")
+
+    # Esc asks, N answers no: the prompt goes, the screen is as it was, the program runs on.
+    browser.mouse("mouseMoved", 500, 300)
+    time.sleep(0.2)
+    before = browser.screen()
+    browser.key("Escape", "Escape", 27)
+    asked = browser.wait_for("(function(){var s=Quorlith.screenBase64(false);return s!==%s;})()" %
+                             json.dumps(base64.b64encode(before).decode()), 5)
+    check(asked is True, "Esc shows the quit prompt")
+    time.sleep(0.2)
+    browser.key("n", "KeyN", 78, "n")
+    time.sleep(0.5)
+    check(browser.screen() == before, "N takes the prompt away and restores the screen")
+    check(browser.eval("Quorlith.endedStatus") is None and browser.state()["esc_flag"] == 0, "the program runs on")
+
+    # The page while the program idles.
+    time.sleep(0.5)
+    t0, w0 = browser.task_seconds(), time.time()
+    time.sleep(3.0)
+    cpu = (browser.task_seconds() - t0) / (time.time() - w0)
+    print("      idle: %.1f%% of the page's main thread" % (100 * cpu))
+    check(cpu < 0.05, "the idle page uses under 5% of a processor")
+    costs = browser.eval("Quorlith.frameCosts()")
+    if costs and costs["frames"]:
+        print("      %d frames presented, %.3f ms each on average, %.3f ms at most" %
+              (costs["frames"], costs["totalMs"] / costs["frames"], costs["maxMs"]))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--web-dir", required=True)
+    parser.add_argument("--quorlith", required=True)
+    parser.add_argument("--script", action="append", required=True)
+    args = parser.parse_args()
+    if not all(os.path.exists(os.path.join(args.web_dir, f)) for f in PAGE_FILES):
+        print("skipped: no page in %s (make web builds it)" % args.web_dir)
+        return SKIP
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    try:
+        import websocket  # noqa: F401
+    except ImportError:
+        chromium = None
+    if chromium is None:
+        print("skipped: needs Chromium and python3-websocket (scripts/setup --web)")
+        return SKIP
+
+    size = sum(os.path.getsize(os.path.join(args.web_dir, f)) for f in PAGE_FILES)
+    print("      the page's files: %d bytes" % size)
+    check(size < 2 * 1024 * 1024, "the page's files take under 2 MB")
+
+    server = serve(args.web_dir)
+    base = "http://127.0.0.1:%d/quorlith.html" % server.server_address[1]
+    profile = tempfile.mkdtemp(prefix="quorlith-chromium-")
+    browser = Browser(chromium, profile)
+    try:
+        start = time.time()
+        browser.open(base)
+        ready = browser.eval("Quorlith.readyAt")
+        print("      ready (title running) %.0f ms after the page was asked for" % ready)
+        for i, script in enumerate(args.script):
+            scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
+        real_input_reaches_the_program(browser, base)
+        check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
+        print("      %.1f s in the browser" % (time.time() - start))
+    finally:
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
