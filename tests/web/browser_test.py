@@ -162,12 +162,20 @@ class Browser:
             params["clickCount"] = 1
         self.send("Input.dispatchMouseEvent", **params)
 
-    def key(self, key, code, vk, text=None):
-        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code, "windowsVirtualKeyCode": vk}
+    def key(self, key, code, vk, text=None, modifiers=0):
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": vk, "modifiers": modifiers}
         if text:
             down["text"] = text
         self.send("Input.dispatchKeyEvent", **down)
-        self.send("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk)
+        self.send("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk,
+                  modifiers=modifiers)
+
+    def drop_file(self, path, x, y):
+        px, py = self.page_point(x, y)
+        data = {"items": [], "files": [path], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.send("Input.dispatchDragEvent", type=kind, x=px, y=py, data=data)
 
     def screen(self, at_script_end=False):
         value = self.eval("Quorlith.screenBase64(%s)" % ("true" if at_script_end else "false"))
@@ -202,12 +210,17 @@ def scripted_run_matches_headless(browser, base, args, script_path, seed):
         subprocess.run([args.quorlith, "--headless", "--script", script_path, "--seed", str(seed),
                         "--screenshot", shot, "--state", state], check=True, timeout=60)
         native_screen, native_state = png_indices(shot), json.load(open(state))
+    # The fonts are the same files; only the folders they are in differ.
+    for st in (native_state,):
+        st["font_info"]["filename"] = os.path.basename(st["font_info"]["filename"])
     query = urllib.parse.urlencode({"script": script, "seed": seed, "speed": "max"})
     start = time.time()
     check(browser.open(base + "?" + query) is not None, "the scripted page starts")
     check(browser.wait_for("Quorlith.scriptFinished", 30) is True, "the script plays to its end")
     print("      the script took %.2f s in the page" % (time.time() - start))
     web_screen, web_state = browser.screen(True), browser.state(True)
+    if web_state:
+        web_state["font_info"]["filename"] = os.path.basename(web_state["font_info"]["filename"])
     same = web_screen == native_screen
     if not same and web_screen:
         differ = sum(1 for a, b in zip(web_screen, native_screen) if a != b)
@@ -218,6 +231,11 @@ def scripted_run_matches_headless(browser, base, args, script_path, seed):
         for k in sorted(set(web_state) | set(native_state)):
             if web_state.get(k) != native_state.get(k):
                 print("      %s: page %s, headless %s" % (k, web_state.get(k), native_state.get(k)))
+
+
+def drawing(screen):
+    """The drawing area's inside (the coordinate readout above it follows the pointer)."""
+    return b"".join(screen[y * W + 107:y * W + 632] for y in range(46, 440))
 
 
 def real_input_reaches_the_program(browser, base):
@@ -270,6 +288,30 @@ def real_input_reaches_the_program(browser, base):
     time.sleep(0.5)
     check(browser.screen() == before, "N takes the prompt away and restores the screen")
     check(browser.eval("Quorlith.endedStatus") is None and browser.state()["esc_flag"] == 0, "the program runs on")
+
+    # Ctrl+S saves the drawing as a download (the browser's own save never fires); Del clears
+    # the drawing; the saved file dropped on the page brings the session back.
+    saved_screen = browser.screen()
+    browser.key("s", "KeyS", 83, modifiers=2)
+    name = browser.wait_for("Quorlith.downloads.length > 0 && Quorlith.downloads[Quorlith.downloads.length-1].name", 5)
+    check(bool(name) and name.startswith("quorlith-") and name.endswith(".png"), "Ctrl+S offers the drawing as a download (%s)" % name)
+    if name:
+        png = base64.b64decode(browser.eval(
+            "fetch(Quorlith.downloads[Quorlith.downloads.length-1].url).then(r => r.arrayBuffer()).then(b => {"
+            "var s = ''; var u = new Uint8Array(b); for (var i = 0; i < u.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, u.subarray(i, i + 8192)); return btoa(s); })"))
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the download is a PNG")
+        browser.key("Delete", "Delete", 46)
+        time.sleep(0.3)
+        check(browser.screen() != saved_screen, "Del clears the drawing")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, name)
+            open(path, "wb").write(png)
+            browser.drop_file(path, 400, 250)
+            deadline = time.time() + 5
+            while time.time() < deadline and drawing(browser.screen()) != drawing(saved_screen):
+                time.sleep(0.05)
+        check(drawing(browser.screen()) == drawing(saved_screen), "the saved file dropped on the page brings the drawing back")
 
     # The page while the program idles.
     time.sleep(0.5)

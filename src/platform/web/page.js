@@ -248,7 +248,7 @@ var Quorlith = {
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
-    Quorlith.downloads.push({name: name, size: data.length});
+    Quorlith.downloads.push({name: name, size: data.length, url: url});
   },
 
   // A dropped or chosen file opens like --open: it is put into the file system first.
