@@ -275,6 +275,15 @@ def real_input_reaches_the_program(browser, base):
     browser.key("F6", "F6", 117)
     check(browser.wait_for("JSON.parse(Quorlith.state()).mirror_on === %d" % (1 - mirror), 5) is True, "F6 turns mirror mode on")
 
+    # With sound on (F8) a drawing press plays a note: samples reach Web Audio.
+    browser.key("F8", "F8", 119)
+    browser.mouse("mouseMoved", 450, 150)
+    browser.mouse("mousePressed", 450, 150, True)
+    time.sleep(0.05)
+    browser.mouse("mouseReleased", 450, 150)
+    check(browser.wait_for("Quorlith.audioEnd > 0", 5) is True, "a note is queued on the page's audio clock")
+    browser.key("F8", "F8", 119)
+
     # Esc asks, N answers no: the prompt goes, the screen is as it was, the program runs on.
     browser.mouse("mouseMoved", 500, 300)
     time.sleep(0.2)

@@ -143,6 +143,11 @@ var Quorlith = {
 
   ended: function(status) {
     Quorlith.endedStatus = status;
+    // A start refused for the page's settings says why, for as long as the page stays.
+    if (status === 2 && Quorlith.messages.length > 0) {
+      clearTimeout(Quorlith.messageTimer);
+      Quorlith.status.textContent = Quorlith.messages[Quorlith.messages.length - 1];
+    }
     Quorlith.screen.hidden = true;
     Quorlith.console.hidden = false;
     Quorlith.ended_.hidden = false;

@@ -26,9 +26,10 @@ namespace {
 
 WebBackend* g_backend = nullptr;
 
-// How far emulated time may lead the page's clock before the backend sleeps: the page is woken
-// about a hundred times a second while the program polls, which keeps an idle page near no CPU.
-constexpr double k_run_ahead_ns = 10e6;
+// How far emulated time may lead the page's clock before the backend sleeps: each sleep unwinds
+// and rewinds the program's whole stack, so the page is woken only about 30 times a second while
+// the program polls (an input event wakes it at once, so input is not delayed by it).
+constexpr double k_run_ahead_ns = 30e6;
 // Lag behind the page's clock beyond this is forgiven, so the program never races to catch up.
 constexpr double k_max_lag_ns = 100e6;
 // However busy the program is (a long fill, speed "max"), the page gets its turn this often.
@@ -104,7 +105,7 @@ void WebBackend::sync(Machine& m) {
     }
     if (now > real + k_run_ahead_ns) {
       feed_audio(m, true);
-      qw_sleep((now - real) / 1e6, 0);
+      qw_sleep((now - real) / 1e6, 1);
       last_yield_ms_ = qw_now_ms();
       present_if_due(m);
       return;
