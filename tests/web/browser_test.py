@@ -322,6 +322,12 @@ def real_input_reaches_the_program(browser, base):
                 time.sleep(0.05)
         check(drawing(browser.screen()) == drawing(saved_screen), "the saved file dropped on the page brings the drawing back")
 
+    # Ctrl+F5: the whole screen as a download.
+    count = browser.eval("Quorlith.downloads.length")
+    browser.key("F5", "F5", 116, modifiers=2)
+    shot = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)
+    check(bool(shot) and shot.startswith("screenshot-"), "Ctrl+F5 offers a screenshot as a download (%s)" % shot)
+
     # The page while the program idles.
     time.sleep(0.5)
     t0, w0 = browser.task_seconds(), time.time()
