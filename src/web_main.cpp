@@ -11,8 +11,10 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/quorlith.h"
-#include "platform/headless/script.h"
+#include "platform/host/script.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session.h"
 #include "platform/web/web_backend.h"
@@ -64,6 +66,9 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Emscripten starts with a umask that takes every permission away, so files the host writes
+  // (saves, screenshots) could not be read back for their downloads: use a shell's usual one.
+  ::umask(022);
   Options o;
   std::string error;
   if (!parse_options(argc, argv, o, error)) {

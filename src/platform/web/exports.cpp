@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "platform/headless/state_file.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/web/input.h"
 #include "platform/web/web_backend.h"

@@ -243,6 +243,8 @@ var Quorlith = {
       data = FS.readFile(path);
       FS.unlink(path);
     } catch (error) {
+      console.warn('quorlith: cannot offer ' + name + ': ' + error);
+      Quorlith.message('cannot offer ' + name + ' as a download');
       return;
     }
     var url = URL.createObjectURL(new Blob([data], {type: 'image/png'}));

@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "platform/graphics/present.h"
-#include "platform/headless/png.h"
-#include "platform/headless/script.h"
-#include "platform/headless/state_file.h"
+#include "platform/host/png.h"
+#include "platform/host/script.h"
+#include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/cursor.h"
 #include "platform/web/page.h"
