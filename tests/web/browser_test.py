@@ -185,9 +185,10 @@ class Browser:
         value = self.eval("Quorlith.state(%s)" % ("true" if at_script_end else "false"))
         return json.loads(value) if value else None
 
-    def task_seconds(self):
-        metrics = self.send("Performance.getMetrics")["metrics"]
-        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+    def cpu_seconds(self):
+        """Processor time of the page's main thread and of its whole renderer process."""
+        metrics = {m["name"]: m["value"] for m in self.send("Performance.getMetrics")["metrics"]}
+        return metrics["ThreadTime"], metrics["ProcessTime"]
 
 
 class QuietHandler(SimpleHTTPRequestHandler):
@@ -244,7 +245,9 @@ def real_input_reaches_the_program(browser, base):
     browser.open(base + "?" + query)
     browser.wait_for("Quorlith.scriptFinished", 20)
     time.sleep(0.2)
-    browser.eval("Quorlith.canvas.focus()")
+    browser.eval("Quorlith.canvas.focus(); window.keptFromBrowser = {};"
+                 "window.addEventListener('keydown', function(e) {"
+                 " keptFromBrowser[(e.ctrlKey ? 'Ctrl+' : '') + e.key] = e.defaultPrevented; });")
 
     # A colour pick: the left button on swatch 4 of the colour bar.
     x, y = 280 + 22 * 4, 458
@@ -328,12 +331,19 @@ def real_input_reaches_the_program(browser, base):
     shot = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)
     check(bool(shot) and shot.startswith("screenshot-"), "Ctrl+F5 offers a screenshot as a download (%s)" % shot)
 
+    kept = browser.eval("keptFromBrowser")
+    check(all(kept.get(k) for k in ("Ctrl+s", "Ctrl+F5", "F6")),
+          "the browser's own Ctrl+S, Ctrl+F5 and F6 do not fire while the screen has the focus (%s)" % kept)
+
     # The page while the program idles.
     time.sleep(0.5)
-    t0, w0 = browser.task_seconds(), time.time()
+    (thread0, process0), w0 = browser.cpu_seconds(), time.time()
     time.sleep(3.0)
-    cpu = (browser.task_seconds() - t0) / (time.time() - w0)
-    print("      idle: %.1f%% of the page's main thread" % (100 * cpu))
+    thread1, process1 = browser.cpu_seconds()
+    elapsed = time.time() - w0
+    cpu = (thread1 - thread0) / elapsed
+    print("      idle: %.1f%% of a processor on the page's main thread, %.1f%% for its whole renderer"
+          " (audio running)" % (100 * cpu, 100 * (process1 - process0) / elapsed))
     check(cpu < 0.05, "the idle page uses under 5% of a processor")
     costs = browser.eval("Quorlith.frameCosts()")
     if costs and costs["frames"]:
