@@ -1,11 +1,8 @@
 // The page's input: browser key and pointer events into the mouse driver and the console
-// keyboard, with the window's translation (platform/machine/keys) and host keys.
+// keyboard (translated by browser_keys), and the host keys.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
-#include "platform/machine/keys.h"
+#include "platform/web/browser_keys.h"
 
 namespace platform {
 struct Machine;
@@ -13,29 +10,6 @@ class WebBackend;
 }
 
 namespace platform::web {
-
-// A keydown as the browser reports it: KeyboardEvent.key ("a", "A", "Escape", "F1", "ArrowUp"),
-// KeyboardEvent.code (the physical key: "KeyA", "Digit1", "Numpad8"), the modifiers, and
-// whether the key repeats.
-struct BrowserKey {
-  std::string_view key, code;
-  bool shift = false, ctrl = false, alt = false, altgraph = false;
-  bool repeat = false;
-};
-
-enum class PageHotkey { none, toggle_fullscreen, screenshot };
-
-// Alt+Enter toggles fullscreen, Ctrl+F5 downloads a screenshot, as in the window.
-PageHotkey hotkey_for(const BrowserKey& k);
-// The PC key that a browser key is, when it is one of the named (non-character) keys. The
-// keypad's keys with Num Lock off arrive as the cursor keys they are.
-std::optional<NamedKey> named_key_for(const BrowserKey& k);
-KeyModifiers modifiers_for(const BrowserKey& k);
-// The letter or digit of a key pressed with Ctrl or Alt, from the physical key ("KeyA" is 'a',
-// 'A' with Shift); nothing for AltGr, whose characters come as the key's text.
-std::optional<char> control_character_for(const BrowserKey& k);
-// The printable ASCII character a key types without Ctrl or Alt (or with AltGr), if any.
-std::optional<char> typed_character_for(const BrowserKey& k);
 
 // One key press: a host key, a named key or a character into the console.
 void handle_key(const BrowserKey& k, Machine& m, WebBackend& backend);
