@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "app/quorlith.h"
+#include "platform/capture/captures.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session.h"
@@ -38,7 +39,7 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     if (name == "--seed") {
       int64_t seed = 0;
       auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-      if (ec != std::errc() || ptr != value.data() + value.size() || seed < 0 || seed > (INT64_C(1) << 40)) {
+      if (ec != std::errc() || ptr != value.data() + value.size() || seed < 0 || seed > platform::k_largest_seed) {
         error = "bad value \"" + std::string(value) + "\" for seed";
         return false;
       }
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A script's own seed stands unless the page's address names one.
+  if (!o.seed && script && script->seed()) o.seed = script->seed();
+
   auto m = std::make_unique<platform::Machine>();
   platform::MachineBinding binding(*m);
   m->clock.time_of_day_base = o.seed ? *o.seed : static_cast<int64_t>(std::time(nullptr));
@@ -98,7 +102,10 @@ int main(int argc, char** argv) {
   web.speed = o.speed;
   web.script = script.get();
   platform::Session session(web.save_dir);
-  m->host = &session;
+  platform::CaptureOptions capture_options;
+  capture_options.dir = web.capture_dir;
+  platform::Captures captures(*m, session, capture_options);
+  m->host = &captures;
   platform::WebBackend backend(web);
   m->backend = &backend;
 
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
   } catch (const platform::WindowClosed&) {
     status = 0;
   }
+  captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;
   platform::web_program_ended(status);

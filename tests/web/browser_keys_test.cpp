@@ -77,7 +77,7 @@ TEST(BrowserKeys, keydowns_give_the_bytes_of_the_pc_keyboard) {
   }
 }
 
-TEST(BrowserKeys, host_keys_are_the_windows) {
+TEST(BrowserKeys, host_keys_are_the_windows_and_never_reach_the_console) {
   using platform::HostKey;
   using platform::web::PageHotkey;
   auto host = [](const BrowserKey& k) {
@@ -89,9 +89,17 @@ TEST(BrowserKeys, host_keys_are_the_windows) {
   EXPECT_EQ(host(key("Z", "KeyZ", ctrl | shift)), HostKey::redo);
   EXPECT_EQ(host(key("y", "KeyY", ctrl)), HostKey::redo);
   EXPECT_EQ(host(key("s", "KeyS", alt)), HostKey::none);
+  auto named_host = [](const BrowserKey& k) {
+    auto n = platform::web::named_key_for(k);
+    return n ? platform::host_key_for_named_key(*n, platform::web::modifiers_for(k)) : HostKey::none;
+  };
+  EXPECT_EQ(named_host(key("F5", "F5", ctrl)), HostKey::screenshot);
+  EXPECT_EQ(named_host(key("F6", "F6", ctrl)), HostKey::sound_recording);
+  EXPECT_EQ(named_host(key("F5", "F5", ctrl | shift)), HostKey::video_recording);
+  EXPECT_EQ(named_host(key("F7", "F7", ctrl)), HostKey::input_record);
+  EXPECT_EQ(named_host(key("F5", "F5")), HostKey::none);
   EXPECT_EQ(platform::web::hotkey_for(key("Enter", "Enter", alt)), PageHotkey::toggle_fullscreen);
-  EXPECT_EQ(platform::web::hotkey_for(key("F5", "F5", ctrl)), PageHotkey::screenshot);
-  EXPECT_EQ(platform::web::hotkey_for(key("F5", "F5")), PageHotkey::none);
+  EXPECT_EQ(platform::web::hotkey_for(key("F5", "F5", ctrl)), PageHotkey::none);
   EXPECT_EQ(platform::web::hotkey_for(key("Enter", "Enter", ctrl | alt)), PageHotkey::none);
 }
 

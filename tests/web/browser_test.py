@@ -325,11 +325,13 @@ def real_input_reaches_the_program(browser, base):
                 time.sleep(0.05)
         check(drawing(browser.screen()) == drawing(saved_screen), "the saved file dropped on the page brings the drawing back")
 
-    # Ctrl+F5: the whole screen as a download.
-    count = browser.eval("Quorlith.downloads.length")
-    browser.key("F5", "F5", 116, modifiers=2)
-    shot = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)
-    check(bool(shot) and shot.startswith("screenshot-"), "Ctrl+F5 offers a screenshot as a download (%s)" % shot)
+    # The captures: Ctrl+F5 the whole screen, Ctrl+F7 the input since power-on as a script.
+    for vk, key, ending, what in ((116, "F5", ".png", "a screenshot"), (118, "F7", ".txt", "the input as a script")):
+        count = browser.eval("Quorlith.downloads.length")
+        browser.key(key, key, vk, modifiers=2)
+        got = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)
+        check(bool(got) and got.startswith("quorlith-") and got.endswith(ending),
+              "Ctrl+%s offers %s as a download (%s)" % (key, what, got))
 
     kept = browser.eval("keptFromBrowser")
     check(all(kept.get(k) for k in ("Ctrl+s", "Ctrl+F5", "F6")),

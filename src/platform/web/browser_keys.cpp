@@ -26,7 +26,6 @@ constexpr std::array<std::pair<std::string_view, NamedKey>, 26> k_named_keys{{
 
 PageHotkey hotkey_for(const BrowserKey& k) {
   if (k.key == "Enter" && k.alt && !k.ctrl) return PageHotkey::toggle_fullscreen;
-  if (k.key == "F5" && k.ctrl && !k.alt) return PageHotkey::screenshot;
   return PageHotkey::none;
 }
 

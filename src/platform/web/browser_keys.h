@@ -18,9 +18,9 @@ struct BrowserKey {
   bool repeat = false;
 };
 
-enum class PageHotkey { none, toggle_fullscreen, screenshot };
+enum class PageHotkey { none, toggle_fullscreen };
 
-// Alt+Enter toggles fullscreen, Ctrl+F5 downloads a screenshot, as in the window.
+// Alt+Enter toggles fullscreen, as in the window.
 PageHotkey hotkey_for(const BrowserKey& k);
 // The PC key that a browser key is, when it is one of the named (non-character) keys. The
 // keypad's keys with Num Lock off arrive as the cursor keys they are.

@@ -51,7 +51,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int modifiers, int repeat) {
   k.alt = (modifiers & 4) != 0;
   k.altgraph = (modifiers & 8) != 0;
   k.repeat = repeat != 0;
-  platform::web::handle_key(k, *running(), *platform::current_web_backend());
+  platform::web::handle_key(k, *running());
 }
 
 EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y) {
@@ -70,7 +70,8 @@ EMSCRIPTEN_KEEPALIVE void web_save() {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_screenshot() {
-  if (Machine* m = running()) platform::current_web_backend()->save_screenshot(*m);
+  Machine* m = running();
+  if (m != nullptr && m->host != nullptr) m->host->host_key(*m, platform::HostKey::screenshot);
 }
 
 // The path at web_text().

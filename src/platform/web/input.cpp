@@ -4,22 +4,23 @@
 
 #include "platform/machine/machine.h"
 #include "platform/web/page.h"
-#include "platform/web/web_backend.h"
 
 namespace platform::web {
 
-void handle_key(const BrowserKey& k, Machine& m, WebBackend& backend) {
+void handle_key(const BrowserKey& k, Machine& m) {
   switch (hotkey_for(k)) {
     case PageHotkey::toggle_fullscreen:
       if (!k.repeat) qw_toggle_fullscreen();
-      return;
-    case PageHotkey::screenshot:
-      if (!k.repeat) backend.save_screenshot(m);
       return;
     case PageHotkey::none:
       break;
   }
   if (std::optional<NamedKey> named = named_key_for(k)) {
+    if (HostKey host = host_key_for_named_key(*named, modifiers_for(k)); host != HostKey::none) {
+      // The captures switch on and off: held down, they do not repeat.
+      if (m.host != nullptr && !k.repeat) m.host->host_key(m, host);
+      return;
+    }
     push_named_key(m.console, *named, modifiers_for(k));
   } else if (std::optional<char> c = control_character_for(k)) {
     if (HostKey host = host_key_for_character(*c, modifiers_for(k)); host != HostKey::none) {

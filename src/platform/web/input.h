@@ -6,13 +6,13 @@
 
 namespace platform {
 struct Machine;
-class WebBackend;
 }
 
 namespace platform::web {
 
-// One key press: a host key, a named key or a character into the console.
-void handle_key(const BrowserKey& k, Machine& m, WebBackend& backend);
+// One key press: the page's fullscreen, a host key (the window's: saves, undo, captures), or a
+// named key or a character into the console.
+void handle_key(const BrowserKey& k, Machine& m);
 // The pointer at screen pixel (x, y), which may lie off the screen.
 void handle_pointer(int x, int y, Machine& m);
 // Browser button 0 (left) or 2 (right) at screen pixel (x, y).

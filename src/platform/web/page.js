@@ -247,7 +247,9 @@ var Quorlith = {
       Quorlith.message('cannot offer ' + name + ' as a download');
       return;
     }
-    var url = URL.createObjectURL(new Blob([data], {type: 'image/png'}));
+    var types = {png: 'image/png', gif: 'image/gif', wav: 'audio/wav', txt: 'text/plain'};
+    var type = types[name.split('.').pop().toLowerCase()] || 'application/octet-stream';
+    var url = URL.createObjectURL(new Blob([data], {type: type}));
     var link = document.createElement('a');
     link.href = url;
     link.download = name;

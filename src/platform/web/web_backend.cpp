@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <span>
 #include <system_error>
 
 #include "platform/graphics/present.h"
-#include "platform/host/png.h"
 #include "platform/host/script.h"
 #include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
@@ -50,13 +48,6 @@ constexpr double k_max_queued_samples = sdl::k_sample_rate / 2.0;
 // A palette value with its red and blue channels exchanged: the presentation code writes
 // 0xAARRGGBB words, and a word 0xAABBGGRR is the RGBA byte order a canvas takes.
 uint32_t swap_red_blue(uint32_t v) { return (v & 0x00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu); }
-
-std::string time_stamp() {
-  std::time_t now = std::time(nullptr);
-  char stamp[32] = "unknown";
-  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
-  return stamp;
-}
 
 }  // namespace
 
@@ -261,29 +252,20 @@ void WebBackend::end_of_script(Machine& m) {
 
 void WebBackend::show_message(Machine&, const std::string& text) {
   qw_message(text.c_str());
-  offer_saves();
+  offer_files(options_.save_dir);
+  offer_files(options_.capture_dir);
 }
 
-// A save lands in the save directory of the page's file system; the user gets it as a download.
-void WebBackend::offer_saves() {
+// Saves and captures land in folders of the page's file system, each announced by a message;
+// the user gets the finished ones as downloads (a recording still being written is a hidden
+// temporary file).
+void WebBackend::offer_files(const std::string& dir) {
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(options_.save_dir, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    qw_download(entry.path().c_str(), entry.path().filename().c_str());
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || !entry.is_regular_file(ec)) continue;
+    qw_download(entry.path().c_str(), name.c_str());
   }
-}
-
-void WebBackend::save_screenshot(const Machine& m) {
-  std::error_code ec;
-  std::filesystem::create_directories(options_.capture_dir, ec);
-  const std::string name = "screenshot-" + time_stamp() + ".png";
-  const std::string path = options_.capture_dir + "/" + name;
-  if (!write_screenshot_png(path, m.graphics)) {
-    std::fprintf(stderr, "quorlith: could not write %s\n", path.c_str());
-    qw_message(("cannot write the screenshot " + name).c_str());
-    return;
-  }
-  qw_download(path.c_str(), name.c_str());
 }
 
 }  // namespace platform

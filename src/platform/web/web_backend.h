@@ -18,8 +18,10 @@ class ScriptPlayer;
 struct WebOptions {
   double speed = 1.0;                // cost divisor; 0 means "max": never wait for the page's clock
   ScriptPlayer* script = nullptr;    // ?script=, or none
-  std::string save_dir = "/saves";   // where the session saves; each save is offered as a download
-  std::string capture_dir = "/captures";  // screenshots, before they are downloaded
+  // Where the session saves and the captures go; each file finished there is offered as a
+  // download (and then removed).
+  std::string save_dir = "/saves";
+  std::string capture_dir = "/captures";
 };
 
 // What the scripted run left at its end: the screen as palette indices and the state file's JSON,
@@ -49,8 +51,6 @@ class WebBackend final : public Backend {
   // The page's own mouse and keys reach the PC unless a script is playing: it drives the PC
   // until its end, so that it replays exactly.
   bool takes_page_input() const { return options_.script == nullptr || capture_.has_value(); }
-  // Ctrl+F5 and the page's button: the screen as an indexed PNG, downloaded.
-  void save_screenshot(const Machine& m);
   // The page was resized or went fullscreen: paint afresh.
   void repaint() { presented_.reset(); }
 
@@ -75,7 +75,7 @@ class WebBackend final : public Backend {
   void feed_audio(Machine& m, bool flush);
   void play_script(Machine& m);
   void end_of_script(Machine& m);
-  void offer_saves();
+  void offer_files(const std::string& dir);
   double wait_timeout_ms(const Machine& m) const;
 
   WebOptions options_;
