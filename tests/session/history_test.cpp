@@ -27,6 +27,7 @@ class HistoryTest : public ::testing::Test {
 
 TEST_F(HistoryTest, a_change_in_the_drawing_area_is_one_step_that_undoes_and_redoes) {
   program.drawing_global = 7;
+  paint(*m, 10, 10, 1);  // the command that changed it drew, as every command does
   history.observe(*m);
   paint(*m, 150, 80, 4);
   program.drawing_global = 9;
@@ -67,6 +68,20 @@ TEST_F(HistoryTest, a_held_left_button_makes_one_step_ended_by_the_release) {
   ASSERT_EQ(history.undo_depth(), 1u);
   history.undo(*m);
   for (int x = 110; x < 120; ++x) EXPECT_EQ(pixel(*m, x, 50), 0);
+}
+
+TEST_F(HistoryTest, a_press_that_draws_nothing_still_counts_for_the_globals_of_the_next_step) {
+  m->mouse.button_bits = 1;  // a press with no tool: a global changes, no pixel
+  program.drawing_global = 5;
+  history.observe(*m);
+  m->mouse.button_bits = 0;
+  history.observe(*m);
+  history.observe(*m);
+  paint(*m, 150, 80, 4);
+  program.drawing_global = 6;
+  history.observe(*m);
+  ASSERT_TRUE(history.undo(*m));
+  EXPECT_EQ(program.drawing_global, 5);
 }
 
 TEST_F(HistoryTest, a_palette_change_is_a_step) {

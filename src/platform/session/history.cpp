@@ -70,11 +70,15 @@ void History::observe(Machine& m) {
     return;
   }
   const bool touched = m.graphics.frame_generation != seen_frame_ || m.graphics.palette_generation != seen_palette_;
+  // The drawing globals change only with the screen or the palette, or through a press that drew
+  // nothing (color_used): between such moments the kept copy is already the present one.
+  const bool pressed_or_released = m.mouse.button_bits != seen_buttons_;
   seen_frame_ = m.graphics.frame_generation;
   seen_palette_ = m.graphics.palette_generation;
+  seen_buttons_ = m.mouse.button_bits;
   if (!open_ && touched && drawing_changed(m)) open_ = true;
   if (open_ && !left_held(m)) commit(m);
-  if (!open_) program_before_ = drawing_globals(m);
+  if (!open_ && (touched || pressed_or_released)) program_before_ = drawing_globals(m);
 }
 
 void History::commit(Machine& m) {
@@ -166,6 +170,7 @@ void History::sync_mirror(const Machine& m) {
   program_before_ = drawing_globals(m);
   seen_frame_ = m.graphics.frame_generation;
   seen_palette_ = m.graphics.palette_generation;
+  seen_buttons_ = m.mouse.button_bits;
 }
 
 bool History::undo(Machine& m) {

@@ -64,6 +64,7 @@ class History {
   std::array<uint32_t, 16> mirror_palette_{};
   std::vector<uint8_t> program_before_;  // the drawing globals at the last safe point
   uint64_t seen_frame_ = 0, seen_palette_ = 0;
+  uint16_t seen_buttons_ = 0;
 };
 
 }  // namespace platform
