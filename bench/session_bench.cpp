@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/new_file.h"
 #include "platform/machine/machine.h"
 #include "platform/session/history.h"
 #include "platform/session/session.h"
@@ -80,7 +81,7 @@ void BM_session_save(benchmark::State& state) {
     std::vector<uint8_t> png;
     std::string error;
     encode_session_png(s, 107, 46, 631, 439, png, error);
-    auto path = write_new_file(dir.string(), "bench", png, error);
+    auto path = write_new_file(dir.string(), "bench", ".png", png, error);
     state.PauseTiming();
     if (path) std::filesystem::remove(*path);
     state.ResumeTiming();

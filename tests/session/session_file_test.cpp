@@ -1,6 +1,8 @@
 // Saved drawings: the PNG round trip, ordinary pictures, and every kind of bad file refused.
 #include "platform/session/session_file.h"
 
+#include "platform/host/new_file.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -188,14 +190,14 @@ TEST(NewFile, a_name_that_is_taken_is_never_replaced) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "drawing.png") << "keep me";
   std::string error;
-  auto first = write_new_file(dir.string(), "drawing", {1, 2, 3}, error);
+  auto first = write_new_file(dir.string(), "drawing", ".png", {1, 2, 3}, error);
   ASSERT_TRUE(first) << error;
   EXPECT_EQ(std::filesystem::path(*first).filename(), "drawing-2.png");
   std::ifstream kept(dir / "drawing.png");
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "keep me");
-  EXPECT_FALSE(write_new_file((dir / "missing").string(), "drawing", {1}, error));
+  EXPECT_FALSE(write_new_file("/proc/quorlith-nowhere", "drawing", ".png", {1}, error));
   EXPECT_FALSE(error.empty());
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file was left";

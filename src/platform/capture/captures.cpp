@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/capture/capture_file.h"
+#include "platform/host/new_file.h"
 #include "platform/host/audio_out.h"
 #include "platform/host/png.h"
 #include "platform/machine/machine.h"
@@ -158,7 +158,7 @@ void Captures::place(Machine& m, const std::string& temp, const std::string& ste
 }
 
 void Captures::screenshot(Machine& m) {
-  const std::string stem = capture_stem();
+  const std::string stem = timestamp_stem();
   std::optional<std::string> temp = start_file(m, stem, ".png", "screenshot");
   if (!temp) return;
   if (WriteResult r = write_screenshot_png(*temp, m.graphics); !r) {
@@ -175,7 +175,7 @@ void Captures::toggle_sound(Machine& m) {
     stop_sound(m);
     return;
   }
-  sound_.stem = capture_stem();
+  sound_.stem = timestamp_stem();
   std::optional<std::string> temp = start_file(m, sound_.stem, ".wav", "sound");
   if (!temp) return;
   sound_.temp = *temp;
@@ -206,7 +206,7 @@ void Captures::toggle_video(Machine& m) {
     stop_video(m);
     return;
   }
-  video_.stem = capture_stem();
+  video_.stem = timestamp_stem();
   std::optional<std::string> temp = start_file(m, video_.stem, ".gif", "video");
   if (!temp) return;
   std::string error;
@@ -232,7 +232,7 @@ void Captures::stop_video(Machine& m) {
 }
 
 void Captures::write_input_record(Machine& m) {
-  const std::string stem = capture_stem();
+  const std::string stem = timestamp_stem();
   std::optional<std::string> temp = start_file(m, stem, ".txt", "input record");
   if (!temp) return;
   std::vector<std::string> header = {"Quorlith: the mouse and keyboard since power-on.",

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/host/new_file.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -33,13 +34,6 @@ std::string xdg_pictures_dir(const std::string& home) {
     if (!value.empty() && value[0] == '/') return value;
   }
   return (fs::path(home) / "Pictures").string();
-}
-
-std::string save_stem() {
-  const std::time_t now = std::time(nullptr);
-  char stamp[32] = "unknown-time";
-  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", local);
-  return std::string("quorlith-") + stamp;
 }
 
 // Palette values are 6 bits a channel; a picture's 8-bit channels are rounded down to them.
@@ -170,13 +164,7 @@ void Session::save(Machine& m) {
     refuse(m, "cannot save: " + error);
     return;
   }
-  std::error_code ec;
-  fs::create_directories(save_dir_, ec);
-  if (ec) {
-    refuse(m, "cannot save into " + save_dir_ + ": " + ec.message());
-    return;
-  }
-  std::optional<std::string> path = write_new_file(save_dir_, save_stem(), png, error);
+  std::optional<std::string> path = write_new_file(save_dir_, timestamp_stem(), ".png", png, error);
   if (!path) {
     refuse(m, "cannot save into " + save_dir_ + ": " + error);
     return;

@@ -44,10 +44,4 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
 // Reads a whole file, refusing one larger than `limit` bytes.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
                uint64_t limit = uint64_t{100} << 20);
-// Writes `bytes` into `dir` as `stem` + ".png", or `stem-2.png` and so on when that name is
-// taken: written whole to a temporary name first and linked into place without ever replacing a
-// file. Answers the path written, or nothing with the reason.
-std::optional<std::string> write_new_file(const std::string& dir, const std::string& stem,
-                                          const std::vector<uint8_t>& bytes, std::string& error);
-
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Capture files: claimed names, so that no capture ever replaces a file.
-#include "platform/capture/capture_file.h"
+// New files: claimed names, so that no save or capture ever replaces a file.
+#include "platform/host/new_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-// Enough for any number of captures in one second; beyond it the directory is full of them.
+// Enough for any number of files in one second; beyond it the directory is full of them.
 constexpr int k_most_names = 10000;
 
 // Creates path only if it does not exist ("x"); false with errno's reason when it could not.
@@ -29,7 +29,7 @@ bool claim(const fs::path& path, bool& taken, std::string& error) {
 }
 }  // namespace
 
-std::string capture_stem() {
+std::string timestamp_stem() {
   const std::time_t now = std::time(nullptr);
   char stamp[32] = "unknown-time";
   if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", local);
@@ -84,6 +84,26 @@ std::optional<std::string> place_new_file(const std::string& temp, const std::st
   error = "every name is taken";
   fs::remove(temp, ec);
   return std::nullopt;
+}
+
+std::optional<std::string> write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
+                                          const std::vector<uint8_t>& bytes, std::string& error) {
+  if (!ensure_directory(dir, error)) return std::nullopt;
+  std::optional<std::string> temp = new_temporary_file(dir, stem, extension, error);
+  if (!temp) return std::nullopt;
+  std::FILE* f = std::fopen(temp->c_str(), "wb");
+  bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (!ok) error = std::strerror(errno);
+  if (f != nullptr && std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(*temp, ec);
+    return std::nullopt;
+  }
+  return place_new_file(*temp, dir, stem, extension, error);
 }
 
 }  // namespace platform

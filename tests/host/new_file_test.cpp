@@ -1,5 +1,5 @@
 // Capture files take a new name beside what is there and never replace a file.
-#include "platform/capture/capture_file.h"
+#include "platform/host/new_file.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ void write_text(const fs::path& p, const std::string& text) { std::ofstream(p) <
 class CaptureFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quorlith_capture_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    dir_ = fs::temp_directory_path() / ("quorlith_new_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -1,16 +1,18 @@
-// Capture files: written whole under a temporary name in the capture directory, then put in
-// place under a name that never replaces a file.
+// New files (saves and captures): written whole under a temporary name in their directory, then
+// put in place under a name that never replaces a file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // "quorlith-YYYY-MM-DD-HHMMSS", the host's local time now.
-std::string capture_stem();
+std::string timestamp_stem();
 
-// A temporary file in dir for a capture being made ("." + stem + extension + ".N.part"), created
+// A temporary file in dir for a file being made ("." + stem + extension + ".N.part"), created
 // empty and never one that existed; nothing with the reason when dir cannot take it.
 std::optional<std::string> new_temporary_file(const std::string& dir, const std::string& stem,
                                               const std::string& extension, std::string& error);
@@ -21,7 +23,11 @@ std::optional<std::string> new_temporary_file(const std::string& dir, const std:
 std::optional<std::string> place_new_file(const std::string& temp, const std::string& dir, const std::string& stem,
                                           const std::string& extension, std::string& error);
 
-// Creates the capture directory when it is missing; false with the reason.
+// Creates the directory when it is missing; false with the reason.
 bool ensure_directory(const std::string& dir, std::string& error);
+
+// The three above in one: bytes written whole into dir as stem + extension (or stem-2 ...).
+std::optional<std::string> write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
+                                          const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace platform
