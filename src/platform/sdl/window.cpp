@@ -115,18 +115,6 @@ int fitting_scale(int requested, int usable_w, int usable_h) {
 
 int default_scale(int usable_w, int usable_h) { return fitting_scale(2, usable_w, usable_h); }
 
-PresentedView view_of(const Machine& m) {
-  PresentedView v;
-  v.frame_generation = m.graphics.frame_generation;
-  v.palette_generation = m.graphics.palette_generation;
-  v.cursor_shown = m.mouse.cursor_visible();
-  if (v.cursor_shown) {
-    v.cursor_x = m.mouse.x;
-    v.cursor_y = m.mouse.y;
-  }
-  return v;
-}
-
 namespace {
 // With no display at all SDL falls back to video drivers that show nothing. For a person that is
 // no display, unless such a driver was asked for by name (as tests do).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+#include "platform/host/presented_view.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -39,17 +40,6 @@ int fitting_scale(int requested, int usable_w, int usable_h);
 // The window scale to start with when none was asked for: 2 when the usable desktop takes a
 // 1280x960 window with its title bar, else 1.
 int default_scale(int usable_w, int usable_h);
-
-// What the last presentation showed: a new presentation is needed only when this changes.
-struct PresentedView {
-  uint64_t frame_generation = 0;
-  uint64_t palette_generation = 0;
-  int cursor_x = 0, cursor_y = 0;
-  bool cursor_shown = false;
-  bool operator==(const PresentedView&) const = default;
-};
-
-PresentedView view_of(const Machine& m);
 
 struct Window {
   SDL_Window* window = nullptr;

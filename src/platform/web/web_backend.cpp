@@ -165,18 +165,6 @@ void WebBackend::close_display(Machine& m) {
   qw_show_display(0);
 }
 
-WebBackend::View WebBackend::view_of(const Machine& m) const {
-  View v;
-  v.frame_generation = m.graphics.frame_generation;
-  v.palette_generation = m.graphics.palette_generation;
-  v.cursor_shown = m.mouse.cursor_visible();
-  if (v.cursor_shown) {
-    v.cursor_x = m.mouse.x;
-    v.cursor_y = m.mouse.y;
-  }
-  return v;
-}
-
 void WebBackend::present_if_due(Machine& m) {
   if (!display_open_ || presented_ == view_of(m)) return;
   if (qw_now_ms() - last_present_ms_ < k_frame_interval_ms) return;
@@ -185,7 +173,7 @@ void WebBackend::present_if_due(Machine& m) {
 
 void WebBackend::present(Machine& m) {
   const double start = qw_now_ms();
-  const View view = view_of(m);
+  const PresentedView view = view_of(m);
   std::array<uint32_t, 16> palette;
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = swap_red_blue(m.graphics.palette[i]);
   convert_frame(m.graphics.fb, palette, frame_);

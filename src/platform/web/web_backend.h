@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/presented_view.h"
 #include "platform/machine/backend.h"
 #include "platform/sdl/square_wave.h"
 
@@ -58,20 +59,12 @@ class WebBackend final : public Backend {
   const FrameCosts& frame_costs() const { return costs_; }
 
  private:
-  struct View {
-    uint64_t frame_generation = 0, palette_generation = 0;
-    int cursor_x = 0, cursor_y = 0;
-    bool cursor_shown = false;
-    bool operator==(const View&) const = default;
-  };
-
   // Speed "max" runs unpaced; with a script only until the script's end.
   bool paced() const { return !running_max_; }
   void start_pacing(const Machine& m);
   double real_ns() const;
   void present_if_due(Machine& m);
   void present(Machine& m);
-  View view_of(const Machine& m) const;
   void feed_audio(Machine& m, bool flush);
   void play_script(Machine& m);
   void end_of_script(Machine& m);
@@ -85,7 +78,7 @@ class WebBackend final : public Backend {
   double real_offset_ms_ = 0.0;      // the page's clock at emulated time 0, plus forgiven lags
   double last_present_ms_ = -1e9;
   double last_yield_ms_ = 0.0;
-  std::optional<View> presented_;
+  std::optional<PresentedView> presented_;
   std::vector<uint32_t> frame_;      // RGBA bytes, 640x480
   FrameCosts costs_;
   bool audio_started_ = false;
