@@ -3,6 +3,7 @@
 #include "platform/sdl/input.h"
 
 #include "platform/machine/machine.h"
+#include "platform/sdl/host_pointer.h"
 #include "platform/sdl/window.h"
 
 namespace platform::sdl {
@@ -150,12 +151,70 @@ void bring_pointer_to_cursor(MouseDriver& d, Window& w) {
 }
 }  // namespace
 
+HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y) {
+  if (now.desktop_x != hold.desktop_x || now.desktop_y != hold.desktop_y) return {HoldStep::release};
+  // A pointer elsewhere on the desktop is left alone.
+  if (now.x < 0 || now.y < 0 || now.x >= now.window_w || now.y >= now.window_h) return {HoldStep::keep};
+  Letterbox box = letterbox_for(now.window_w, now.window_h);
+  ScreenPoint at = window_to_screen(box, now.x, now.y);
+  if (at.x == cursor_x && at.y == cursor_y) return {HoldStep::keep};
+  ScreenPoint to = screen_to_window(box, cursor_x, cursor_y);
+  // Where a shrunken screen has no window pixel of its own for the cursor's, its warp target is
+  // as close as the pointer gets.
+  if (to.x == now.x && to.y == now.y) return {HoldStep::keep};
+  return {HoldStep::warp, to.x, to.y};
+}
+
+namespace {
+// Whether SDL's idea of the window's place and size is the window system's.
+bool sdl_agrees(SDL_Window* window, const HostPointer& now) {
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &width, &height);
+  return x == now.window_x && y == now.window_y && width == now.window_w && height == now.window_h;
+}
+
+enum class Held { no, yes };
+
+// Looks where the window system has a held pointer now and keeps it on the cursor's pixel; ends
+// the hold once the user has moved the mouse (the motion then counts as ever).
+Held look_at_held_pointer(MouseDriver& d, Window& w) {
+  if (!w.hold.active) return Held::no;
+  std::optional<HostPointer> now = query_host_pointer(w.window);
+  HoldDecision next = now ? next_hold_step(w.hold, *now, d.x, d.y) : HoldDecision{HoldStep::release};
+  if (next.step == HoldStep::release) {
+    w.hold = PointerHold{};
+    return Held::no;
+  }
+  if (next.step == HoldStep::warp) {
+    SDL_WarpMouseInWindow(w.window, next.x, next.y);
+    w.hold.desktop_x = now->window_x + next.x;
+    w.hold.desktop_y = now->window_y + next.y;
+    // The warp's own motion is no travel of the mouse.
+    d.host_place(d.x, d.y);
+    w.hold.settled = false;
+  } else {
+    w.hold.settled = sdl_agrees(w.window, *now);
+  }
+  w.hold.next_look_ms = SDL_GetTicks64() + k_unsettled_look_ms;
+  return Held::yes;
+}
+}  // namespace
+
 void follow_program_moves(Machine& m, Window& w) {
   MouseDriver& d = m.mouse;
   if (d.program_moves == w.program_moves_seen) return;
   w.program_moves_seen = d.program_moves;
+  // A held pointer is brought along by its hold.
+  if (look_at_held_pointer(d, w) == Held::yes) return;
   bring_pointer_to_cursor(d, w);
 }
+
+void settle_held_pointer(Machine& m, Window& w) {
+  if (held_pointer_unsettled(w) && SDL_GetTicks64() >= w.hold.next_look_ms) look_at_held_pointer(m.mouse, w);
+}
+
+bool held_pointer_unsettled(const Window& w) { return w.hold.active && !w.hold.settled; }
 
 void handle_event(const SDL_Event& event, Machine& m, Window& w) {
   switch (event.type) {
@@ -168,13 +227,16 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
       handle_text(event.text.text, m);
       break;
     case SDL_MOUSEMOTION:
+      // While the pointer is held, its reports come from the window's changes, not the user.
+      if (look_at_held_pointer(m.mouse, w) == Held::yes) break;
       move_pointer(m, w, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = driver_button(event.button.button);
       if (button < 0) break;
-      move_pointer(m, w, event.button.x, event.button.y);
+      // A held pointer is on the cursor, wherever SDL last saw it.
+      if (look_at_held_pointer(m.mouse, w) == Held::no) move_pointer(m, w, event.button.x, event.button.y);
       m.mouse.host_button(button, event.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
@@ -187,14 +249,8 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
     case SDL_WINDOWEVENT:
       // Whatever uncovered or resized the window, draw it afresh.
       w.presented.reset();
-      // SDL keeps the pointer's old window position until the next motion, and a click before
-      // that would be mapped through the new letterbox to somewhere else: after a fullscreen
-      // switch the pointer is brought to the cursor instead. (Not after a resize by the user,
-      // whose pointer is busy with the window's frame.)
-      if ((event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_MOVED) &&
-          aligning_pointer(w)) {
-        bring_pointer_to_cursor(m.mouse, w);
-      }
+      // The window has changed under a held pointer: keep it on the cursor.
+      look_at_held_pointer(m.mouse, w);
       break;
     default:
       break;

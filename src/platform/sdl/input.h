@@ -15,6 +15,8 @@ struct Machine;
 namespace platform::sdl {
 
 struct Window;
+struct PointerHold;
+struct HostPointer;
 
 // The window's own host key (the others are the host's services, HostKey).
 enum class HostHotkey { none, toggle_fullscreen };
@@ -39,6 +41,23 @@ bool text_is_character(uint16_t mod);
 // When the program has put the cursor somewhere itself (start-up, Del, a driver reset), moves
 // the host pointer there too while it is over the window, so the next motion does not snap back.
 void follow_program_moves(Machine& m, Window& w);
+
+// What holding the pointer on the cursor after a fullscreen switch (PointerHold) asks for, given
+// where the window system has the pointer and the window now: nothing, a warp to a window pixel
+// (the pointer is over the window but off the cursor's pixel), or the end of the hold (the
+// pointer has moved on the desktop: the user moved the mouse).
+enum class HoldStep { keep, warp, release };
+struct HoldDecision {
+  HoldStep step = HoldStep::keep;
+  int x = 0, y = 0;  // the window pixel to warp to
+};
+HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y);
+
+// While the window system's geometry differs from SDL's after a switch, a change may come that
+// SDL never reports: the backend then looks again at the held pointer every few milliseconds.
+void settle_held_pointer(Machine& m, Window& w);
+bool held_pointer_unsettled(const Window& w);
+inline constexpr uint32_t k_unsettled_look_ms = 10;
 
 // Handles one host event. Throws WindowClosed when the window is closed.
 void handle_event(const SDL_Event& event, Machine& m, Window& w);

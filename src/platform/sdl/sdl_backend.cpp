@@ -157,6 +157,7 @@ class DesktopBackend final : public Backend {
   void drain_events(Machine& m) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     sdl::follow_program_moves(m, window_);
+    sdl::settle_held_pointer(m, window_);
     SDL_Event event;
     while (SDL_PollEvent(&event)) sdl::handle_event(event, m, window_);
   }
@@ -201,6 +202,9 @@ class DesktopBackend final : public Backend {
       uint64_t host = host_ns();
       uint64_t until = title_until_ns_ > host ? title_until_ns_ - host : 0;
       if (until < wait_ns) wait_ns = until;
+    }
+    if (sdl::held_pointer_unsettled(window_) && wait_ns > sdl::k_unsettled_look_ms * 1000000ULL) {
+      wait_ns = sdl::k_unsettled_look_ms * 1000000ULL;
     }
     if (sdl::audio_sounding(audio_) && wait_ns > k_sounding_wait_ms * 1000000ULL) {
       wait_ns = k_sounding_wait_ms * 1000000ULL;

@@ -10,6 +10,7 @@
 #include "platform/graphics/present.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/cursor.h"
+#include "platform/sdl/host_pointer.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_manager.h"
 
@@ -18,9 +19,6 @@ namespace platform::sdl {
 namespace {
 // Room for the window's title bar and frame when judging whether a scale fits the desktop.
 constexpr int k_decoration_allowance = 32;
-// How long after a fullscreen switch the window manager's geometry changes are taken as its
-// answer to it (some answer in two steps: a move, then a resize).
-constexpr uint64_t k_switch_settle_ms = 1000;
 
 // Whether the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and the like, as in virtual
 // machines and Xvfb). SDL's own software renderer then costs a fifth as much per frame.
@@ -186,6 +184,7 @@ void close_window(Window& w) {
   w.renderer = nullptr;
   w.window = nullptr;
   w.covers_display = false;
+  w.hold = PointerHold{};
   w.presented.reset();
   if (was_open || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -243,6 +242,16 @@ void uncover_display(Window& w) {
   SDL_SetWindowBordered(w.window, SDL_TRUE);
   w.covers_display = false;
 }
+
+// Holds the pointer where it stands now (see PointerHold).
+void hold_pointer(Window& w) {
+  w.hold = PointerHold{};
+  std::optional<HostPointer> now = query_host_pointer(w.window);
+  if (!now) return;
+  w.hold.active = true;
+  w.hold.desktop_x = now->desktop_x;
+  w.hold.desktop_y = now->desktop_y;
+}
 }  // namespace
 
 void set_fullscreen(Window& w, bool fullscreen) {
@@ -258,12 +267,12 @@ void set_fullscreen(Window& w, bool fullscreen) {
   } else {
     cover_display(w);
   }
-  w.align_pointer_until_ms = SDL_GetTicks64() + k_switch_settle_ms;
+  // Held where it stands once the switch has been asked for (SDL itself may have put it back at
+  // its old place in the window, by the window's old or new geometry).
+  hold_pointer(w);
   w.presented.reset();
 }
 
 void toggle_fullscreen(Window& w) { set_fullscreen(w, !is_fullscreen(w)); }
-
-bool aligning_pointer(const Window& w) { return SDL_GetTicks64() < w.align_pointer_until_ms; }
 
 }  // namespace platform::sdl

@@ -41,6 +41,18 @@ int fitting_scale(int requested, int usable_w, int usable_h);
 // 1280x960 window with its title bar, else 1.
 int default_scale(int usable_w, int usable_h);
 
+// After a fullscreen switch the host pointer is held on the cursor's pixel until the user moves
+// the mouse: it stands still on the desktop while the window changes under it, in steps that a
+// window manager may take late and that SDL may report before they have happened (see input.cpp).
+struct PointerHold {
+  bool active = false;
+  int desktop_x = 0, desktop_y = 0;  // where the held pointer stands on the desktop
+  // Whether the window system's geometry agreed with SDL's at the last look: until it does, a
+  // change may still come that SDL will not report, so the backend keeps looking.
+  bool settled = false;
+  uint64_t next_look_ms = 0;  // SDL ticks of the next look while unsettled
+};
+
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -53,9 +65,7 @@ struct Window {
   // windowed place and size to go back to.
   bool covers_display = false;
   int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
-  // Until this host time (SDL ticks, ms) the geometry changes that follow a fullscreen switch
-  // bring the host pointer to the cursor, so the cursor stays on its pixel.
-  uint64_t align_pointer_until_ms = 0;
+  PointerHold hold;
 };
 
 // Opens the window ("Quorlith", resizable, host cursor hidden); false when no display can be
@@ -70,8 +80,6 @@ void present(Window& w, const Machine& m);
 bool is_fullscreen(const Window& w);
 void set_fullscreen(Window& w, bool fullscreen);
 void toggle_fullscreen(Window& w);
-// Whether a change of the window's geometry now should bring the host pointer to the cursor.
-bool aligning_pointer(const Window& w);
 // The letterbox of the window as it is now.
 Letterbox current_letterbox(const Window& w);
 

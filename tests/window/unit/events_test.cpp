@@ -7,6 +7,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
+#include "platform/sdl/host_pointer.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/window.h"
 
@@ -91,6 +92,42 @@ TEST_F(SdlEvents, closing_the_window_throws_window_closed) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_THROW(handle_event(quit, m, w), WindowClosed);
+}
+
+// After a fullscreen switch the pointer stands still on the desktop while the window changes
+// under it; the hold keeps it on the cursor's pixel by the window system's own geometry (SDL's
+// may run ahead), and lets go once the pointer has moved on the desktop.
+TEST(SdlPointerHold, keeps_the_pointer_on_the_cursor_until_it_moves_on_the_desktop) {
+  PointerHold hold;
+  hold.active = true;
+  hold.desktop_x = 962;
+  hold.desktop_y = 741;
+  struct Case {
+    const char* what;
+    HostPointer now;  // on the desktop x y, in the window x y, the window's x y w h
+    int cursor_x, cursor_y;
+    HoldStep step;
+    int to_x, to_y;
+  };
+  const Case cases[] = {
+      {"not moved yet: 2x at (161, 140)", {962, 741, 801, 601, 161, 140, 1280, 960}, 400, 300, HoldStep::keep, 0, 0},
+      {"the cursor moved by the program", {962, 741, 801, 601, 161, 140, 1280, 960}, 369, 242, HoldStep::warp, 739, 485},
+      {"covering the display", {962, 741, 962, 741, 0, 0, 1600, 1200}, 400, 300, HoldStep::warp, 961, 721},
+      {"moved on the desktop", {963, 741, 963, 741, 0, 0, 1600, 1200}, 400, 300, HoldStep::release, 0, 0},
+      {"above the window", {962, 741, 962, -20, 0, 761, 1600, 1200}, 400, 300, HoldStep::keep, 0, 0},
+      {"right of the window", {962, 741, 1280, 601, -318, 140, 1280, 960}, 400, 300, HoldStep::keep, 0, 0},
+      // 320x240 shows every other pixel: (401, 300) has no window pixel of its own.
+      {"a shrunken screen", {962, 741, 200, 150, 762, 591, 320, 240}, 401, 300, HoldStep::keep, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoldDecision d = next_hold_step(hold, c.now, c.cursor_x, c.cursor_y);
+    EXPECT_EQ(d.step, c.step);
+    if (c.step == HoldStep::warp) {
+      EXPECT_EQ(d.x, c.to_x);
+      EXPECT_EQ(d.y, c.to_y);
+    }
+  }
 }
 
 }  // namespace
