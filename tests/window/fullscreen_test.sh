@@ -5,8 +5,9 @@
 # - Alt+Enter makes the window cover the display with the picture letterboxed in its middle, and
 #   a second Alt+Enter gives the window back its place and size, each time showing exactly what
 #   the same input shows headless;
-# - a click right after the switch, with no motion, lands where the cursor is (the host pointer
-#   is brought to it), which the coordinate readout shows;
+# - a click right after the switch, with no motion, lands where the cursor is, and the host
+#   pointer has been brought to it: a motion of one screen pixel moves the cursor by one, which
+#   the coordinate readout shows; under openbox the window manager answers the switch late;
 # - --fullscreen starts covering the display.
 #
 # usage: fullscreen_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR none|openbox
@@ -69,10 +70,15 @@ stop_program() {
   program_pid=""
 }
 
+# A search again and again: one xdotool search ends at the first window that goes away under it,
+# as windows do while the program sets up its own.
 find_window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
-  [[ -n "$id" ]] || fail "no window titled Quorlith appeared"
+  local id=""
+  found() {
+    id=$(xdotool search --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
+    [[ -n "$id" ]]
+  }
+  wait_until 20 found || fail "no window titled Quorlith appeared"
   echo "$id"
 }
 
@@ -91,37 +97,57 @@ expect_geometry() {
     # shellcheck disable=SC2053
     [[ $got == $want ]]
   }
-  wait_until 5 matches || fail "$what: the window is at $(geometry "$id"), expected $want"
+  wait_until 20 matches || fail "$what: the window is at $(geometry "$id"), expected $want"
 }
 
-# The window's picture, the letterbox "X Y W H" inside it cut out and brought down to 640x480,
-# once two captures half a second apart agree.
+# The window's picture, the letterbox "X Y W H" inside it cut out and brought down to 640x480.
 capture_screen() {
   local id=$1 box=$2 out=$3
   local x y w h
   read -r x y w h <<<"$box"
-  local previous="$work/capture-previous.png" current="$work/capture.png"
-  import -window "$id" "png:$previous" 2>/dev/null || fail "could not capture the window"
-  for _ in $(seq 1 20); do
-    sleep 0.5
-    import -window "$id" "png:$current" 2>/dev/null || fail "could not capture the window"
-    if "$png_compare" "$previous" "$current" >/dev/null; then
-      convert "$current" -crop "${w}x${h}+${x}+${y}" +repage -sample 640x480! "png24:$out"
-      return 0
-    fi
-    mv "$current" "$previous"
-  done
-  fail "the window never became stable"
+  import -window "$id" "png:$work/capture.png" 2>/dev/null || return 1
+  convert "$work/capture.png" -crop "${w}x${h}+${x}+${y}" +repage -sample 640x480! "png24:$out"
 }
 
+# Whether the window's screen (letterbox "X Y W H") is the headless screenshot given.
+shows() {
+  local id=$1 box=$2 expected=$3
+  capture_screen "$id" "$box" "$work/screen.png" || return 1
+  "$png_compare" "$work/screen.png" "$expected" >/dev/null
+}
+
+# Whether the program is well into its title, as $work/start.png shows it headless: the workspace
+# drawn (the mouse was set up before it), and the title's travelling copy gone past the right
+# edge, where a key that ended the title sooner would leave a different trail. The title walks
+# the palette, so there only whether a pixel is lit counts.
+title_under_way() {
+  local id=$1 box=$2
+  capture_screen "$id" "$box" "$work/screen.png" || return 1
+  local area
+  for area in 640x395+0+45 7x45+633+0; do
+    convert "$work/screen.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
+    convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
+    "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
+  done
+}
+
+# Waits until the window shows what the headless run showed; keeps both pictures when it never does.
 same_as_headless() {
-  local got=$1 what=$2
-  if ! "$png_compare" "$got" "$work/headless.png"; then
-    mkdir -p "$artifacts"
-    cp "$got" "$artifacts/$manager-$what-ACTUAL.png"
-    cp "$work/headless.png" "$artifacts/$manager-headless.png"
-    fail "$what: the window differs from the headless screenshot (both kept in $artifacts)"
-  fi
+  local id=$1 box=$2 what=$3
+  wait_until 20 shows "$id" "$box" "$work/headless.png" && return 0
+  mkdir -p "$artifacts"
+  cp "$work/screen.png" "$artifacts/$manager-$what-ACTUAL.png"
+  cp "$work/headless.png" "$artifacts/$manager-headless.png"
+  "$png_compare" "$work/screen.png" "$work/headless.png" >&2 || true
+  fail "$what: the window differs from the headless screenshot (both kept in $artifacts)"
+}
+
+headless() {
+  local script=$1 out=$2
+  local status=0
+  (cd "$work" && "$quorlith" --headless --seed 7 --script "$script" --screenshot "$out" \
+    >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || status=$?
+  ((status == 0)) || fail "the headless run ended with status $status"
 }
 
 # --- a display of our own, with or without a window manager ----------------------------------
@@ -145,6 +171,23 @@ if [[ $manager == openbox ]]; then
 fi
 xdotool mousemove 1599 1199
 
+# What the program shows well into its title, and what the input below shows. (The click does
+# nothing while the title runs; what counts is where the cursor is when Esc ends the title.)
+printf 'wait 3s\n' >"$work/start.txt"
+headless "$work/start.txt" "$work/start.png"
+cat >"$work/script.txt" <<'EOF'
+wait 3s
+move 400 300
+wait 1s
+click right
+wait 500ms
+move 401 300
+wait 500ms
+key Esc
+wait 2s
+EOF
+headless "$work/script.txt" "$work/headless.png"
+
 # --- --scale 3 is 1920x1440: too big, so 2x with a message ------------------------------------
 start_program window --scale 3 --seed 7
 window_id=$(find_window)
@@ -154,39 +197,29 @@ grep -q 'does not fit the display (1600x1200 usable); using --scale 2' "$work/pr
 read -r win_x win_y _ _ <<<"$(geometry "$window_id")"
 xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
 
-# --- the pointer on screen pixel (400, 300), Alt+Enter, a click with no motion, Esc -----------
-sleep 1
+# --- the pointer on screen pixel (400, 300), Alt+Enter, a click with no motion, one pixel ------
+# right, Esc (events reach the program in the order sent).
+wait_until 30 title_under_way "$window_id" "0 0 1280 960" || fail "the title never got under way"
 xdotool mousemove --window "$window_id" 801 601
-sleep 0.5
-xdotool key --clearmodifiers alt+Return
+if [[ $manager == openbox ]]; then
+  # A window manager slow to answer, as under load: it goes on 1.5 s after the switch.
+  kill -STOP "$wm_pid"
+  xdotool key --clearmodifiers alt+Return
+  sleep 1.5
+  kill -CONT "$wm_pid"
+else
+  xdotool key --clearmodifiers alt+Return
+fi
 expect_geometry "$window_id" "0 0 1600 1200" "after Alt+Enter"
-sleep 0.5
 xdotool click 3
-sleep 0.5
+xdotool mousemove_relative 2 0
 xdotool key --clearmodifiers Escape
-
-cat >"$work/script.txt" <<'EOF'
-wait 2s
-move 400 300
-wait 2s
-click right
-wait 1s
-key Esc
-wait 2s
-EOF
-headless_status=0
-(cd "$work" && "$quorlith" --headless --seed 7 --script "$work/script.txt" --screenshot "$work/headless.png" \
-  >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || headless_status=$?
-((headless_status == 0)) || fail "the headless run ended with status $headless_status"
-
-capture_screen "$window_id" "160 120 1280 960" "$work/fullscreen.png"
-same_as_headless "$work/fullscreen.png" fullscreen
+same_as_headless "$window_id" "160 120 1280 960" fullscreen
 
 # --- a second Alt+Enter: back to the window's place and size ----------------------------------
 xdotool key --clearmodifiers alt+Return
 expect_geometry "$window_id" "$win_x $win_y 1280 960" "after the second Alt+Enter"
-capture_screen "$window_id" "0 0 1280 960" "$work/windowed.png"
-same_as_headless "$work/windowed.png" windowed
+same_as_headless "$window_id" "0 0 1280 960" windowed
 stop_program
 
 # --- --fullscreen starts covering the display -------------------------------------------------

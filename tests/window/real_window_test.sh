@@ -66,16 +66,46 @@ start_program() {
   program_pid=$!
 }
 
-# Finds the program's mapped window; prints its id.
+# Finds the program's mapped window; prints its id. A search again and again: one xdotool search
+# ends at the first window that goes away under it, as windows do while the program sets up its own.
 find_window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
-  [[ -n "$id" ]] || fail "no window titled Quorlith appeared"
+  local id=""
+  found() {
+    id=$(xdotool search --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
+    [[ -n "$id" ]]
+  }
+  wait_until 20 found || fail "no window titled Quorlith appeared"
   echo "$id"
 }
 
 capture() {
   import -window "$1" "png:$2" 2>/dev/null
+}
+
+headless() {
+  local script=$1 out=$2
+  local status=0
+  (cd "$work" && "$quorlith" --headless --seed 7 --script "$script" --screenshot "$out" \
+    >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || status=$?
+  ((status == 0)) || fail "the headless run ended with status $status"
+}
+
+# Whether the program is well into its title, as $work/start.png shows it headless: the workspace
+# drawn, and the title's travelling copy gone past the right edge, where a key that ended the
+# title sooner would leave a different trail. The title walks the palette, so only whether a
+# pixel is lit counts.
+title_under_way() {
+  capture "$1" "$work/window.png" || return 1
+  local area
+  for area in 640x395+0+45 7x45+633+0; do
+    convert "$work/window.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
+    convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
+    "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
+  done
+}
+
+shows_headless() {
+  capture "$1" "$work/window.png" && "$png_compare" "$work/window.png" "$work/headless.png" >/dev/null
 }
 
 # --- a display of our own ----------------------------------------------------------------
@@ -88,43 +118,27 @@ export SDL_AUDIODRIVER=dummy
 # Keep the host pointer off the window so that the program's mouse stays where the headless run has it.
 xdotool mousemove 1020 760
 
-# --- the window: the title, then Esc opens the quit prompt -------------------------------
-start_program window --scale 1 --seed 7
-window_id=$(find_window)
-xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
-# Esc must come after the title animation (which a waiting key would cut short).
-sleep 3
-xdotool key --clearmodifiers Escape
-sleep 2
-# Stable: two captures half a second apart are the same.
-capture "$window_id" "$work/window-previous.png" || fail "could not capture the window"
-stable=0
-for _ in $(seq 1 20); do
-  sleep 0.5
-  capture "$window_id" "$work/window.png" || fail "could not capture the window"
-  if "$png_compare" "$work/window-previous.png" "$work/window.png" >/dev/null; then
-    stable=1
-    break
-  fi
-  mv "$work/window.png" "$work/window-previous.png"
-done
-((stable)) || fail "the window never became stable"
-
-# --- the same input headless ------------------------------------------------------------
+# --- headless: well into the title, and Esc then --------------------------------------------
+printf 'wait 3s\n' >"$work/start.txt"
+headless "$work/start.txt" "$work/start.png"
 cat >"$work/script.txt" <<'EOF'
 wait 3s
 key Esc
 wait 2s
 EOF
-headless_status=0
-(cd "$work" && "$quorlith" --headless --seed 7 --script "$work/script.txt" --screenshot "$work/headless.png" \
-  >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || headless_status=$?
-((headless_status == 0)) || fail "the headless run ended with status $headless_status"
+headless "$work/script.txt" "$work/headless.png"
 
-if ! "$png_compare" "$work/window.png" "$work/headless.png"; then
+# --- the window: well into the title, Esc opens the quit prompt ---------------------------
+start_program window --scale 1 --seed 7
+window_id=$(find_window)
+xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+wait_until 30 title_under_way "$window_id" || fail "the title never got under way"
+xdotool key --clearmodifiers Escape
+if ! wait_until 20 shows_headless "$window_id"; then
   mkdir -p "$artifacts"
   cp "$work/window.png" "$artifacts/window-ACTUAL.png"
   cp "$work/headless.png" "$artifacts/headless.png"
+  "$png_compare" "$work/window.png" "$work/headless.png" >&2 || true
   fail "the window differs from the headless screenshot (both kept in $artifacts)"
 fi
 
@@ -186,7 +200,6 @@ xdotool mousemove 1020 760
 # --- a quit request from the system (as the window's close button sends) ends it with 0 ----
 start_program close --scale 1 --seed 7
 find_window >/dev/null
-sleep 1
 kill -TERM "$program_pid"
 status=0
 wait_for_exit 10 || status=$?
