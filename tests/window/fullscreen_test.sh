@@ -151,7 +151,8 @@ headless() {
 }
 
 # --- a display of our own, with or without a window manager ----------------------------------
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# -noreset: a server left without clients resets, and a client connecting meanwhile fails.
+Xvfb -noreset -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
