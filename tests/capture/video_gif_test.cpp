@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -45,7 +46,9 @@ std::vector<Frame> read_frames(const fs::path& p) {
 class VideoGif : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = fs::temp_directory_path() / ("quorlith_video_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".gif");
+    // One of its own for each process and test: ctest runs the tests side by side.
+    path_ = fs::temp_directory_path() / ("quorlith_video_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
     g_ = std::make_unique<GraphicsState>();
   }
   void TearDown() override { fs::remove(path_); }

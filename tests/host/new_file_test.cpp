@@ -2,6 +2,7 @@
 #include "platform/host/new_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,9 @@ void write_text(const fs::path& p, const std::string& text) { std::ofstream(p) <
 class CaptureFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quorlith_new_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // One of its own for each process and test: ctest runs the tests side by side.
+    dir_ = fs::temp_directory_path() / ("quorlith_new_file_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -177,15 +177,18 @@ sleep 1
 xdotool key --clearmodifiers ctrl+F7
 wait_until 10 compgen -G "$work/caps/quorlith-*.txt" >/dev/null || fail "Ctrl+F7 wrote no record into the capture directory"
 record=$(compgen -G "$work/caps/quorlith-*.txt" | head -n 1)
-title=$(xdotool getwindowname "$window_id")
-[[ "$title" == *"Input record $(basename "$record")"* ]] || fail "the title does not name the record: $title"
-sleep 0.5
-capture "$window_id" "$work/record-window.png" || fail "could not capture the window"
+# The title names the record once it has been written.
+names_record() { [[ "$(xdotool getwindowname "$window_id")" == *"Input record $(basename "$record")"* ]]; }
+wait_until 10 names_record || fail "the title does not name the record: $(xdotool getwindowname "$window_id")"
 head -n 1 "$record" | grep -qE '^seed [0-9]+$' || fail "the record does not begin with its seed"
 grep -q '^press left$' "$record" || fail "the record has no press of the left button"
 (cd "$work" && "$quorlith" --headless --script "$record" --screenshot "$work/record-replay.png" \
   >"$work/program-replay-stdout.txt" 2>"$work/program-replay-stderr.txt") || fail "the replay of the record failed"
-if ! "$png_compare" "$work/record-window.png" "$work/record-replay.png"; then
+shows_replay() {
+  capture "$window_id" "$work/record-window.png" && "$png_compare" "$work/record-window.png" "$work/record-replay.png" >/dev/null
+}
+if ! wait_until 20 shows_replay; then
+  "$png_compare" "$work/record-window.png" "$work/record-replay.png" >&2 || true
   mkdir -p "$artifacts"
   cp "$work/record-window.png" "$artifacts/record-window-ACTUAL.png"
   cp "$work/record-replay.png" "$artifacts/record-replay.png"
