@@ -70,10 +70,16 @@ TEST(Captures, keys_write_into_the_capture_directory_under_new_names_and_never_r
   expect_same_screen(plain.screenshot, captured.screenshot, "with and without the capture keys");
   EXPECT_EQ((*plain.state)["type"].as_int(), (*captured.state)["type"].as_int());
 
-  // Two screenshots in the same second: the second takes the name "-2".
+  // Two screenshots in the same second: the second takes the name "-2". (The names are the
+  // host's clock, which may turn to the next second between them on a busy machine.)
   std::vector<fs::path> shots = captures(captured, ".png");
   ASSERT_EQ(shots.size(), 2u);
-  EXPECT_EQ(shots[0].stem().string() + "-2", shots[1].stem().string());
+  const std::string first = shots[0].stem().string(), second = shots[1].stem().string();
+  if (second.rfind(first, 0) == 0) {
+    EXPECT_EQ(first + "-2", second);
+  } else {
+    EXPECT_LT(first, second);
+  }
   EXPECT_EQ(shots[0].filename().string().rfind("quorlith-", 0), 0u);
   for (const fs::path& shot : shots) expect_same_screen(read_png(shot), captured.screenshot, "the screenshot");
   EXPECT_EQ(captures(captured, ".wav").size(), 1u);
