@@ -29,7 +29,7 @@ namespace key = toolbox::key;
 
 void toggle(uint8_t& flag) { flag = flag == 0 ? 1 : 0; }
 
-// A key this screen has no command for, or one whose dialog is not there yet.
+// A key this screen has no command for.
 void refuse() { toolbox::warble(1); }
 
 // Del: an empty drawing area, no colour marked as used, the focus point back home.
