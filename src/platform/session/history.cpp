@@ -113,8 +113,6 @@ void History::commit(Machine& m) {
   step.program = program_before_;
   redo_.clear();
   push_undo(std::move(step));
-  bytes_ = 0;
-  for (const Step& s : undo_) bytes_ += s.size();
 }
 
 void History::push_undo(Step step) {
@@ -135,8 +133,6 @@ void History::replace_whole(Machine& m, const Snapshot& next) {
   sync_mirror(m);
   redo_.clear();
   push_undo(std::move(step));
-  bytes_ = 0;
-  for (const Step& s : undo_) bytes_ += s.size();
 }
 
 void History::swap(Machine& m, Step& step) {
