@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 
+#include "dialogs/draw.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "palette/palette.h"
@@ -20,8 +21,6 @@ namespace dialogs {
 
 namespace {
 
-using platform::_GBORDER;
-using platform::_GFILLINTERIOR;
 namespace key = toolbox::key;
 
 // ---- geometry -----------------------------------------------------------------------------
@@ -60,16 +59,6 @@ int16_t& value_of(int16_t channel) {
 }
 
 // ---- drawing ------------------------------------------------------------------------------
-
-void fill(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(_GFILLINTERIOR, x1, y1, x2, y2);
-}
-
-void outline(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(_GBORDER, x1, y1, x2, y2);
-}
 
 void show_mix(int16_t col) {
   const auto& walk = palette::state;

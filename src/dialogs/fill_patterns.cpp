@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dialogs/draw.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
@@ -23,7 +24,6 @@ namespace {
 
 using globals::core;
 using platform::_GBORDER;
-using platform::_GFILLINTERIOR;
 namespace key = toolbox::key;
 
 // ---- geometry -----------------------------------------------------------------------------
@@ -59,11 +59,6 @@ int16_t cell_x(int16_t k) { return static_cast<int16_t>(k_cell_x0 + k_cell_step 
 const uint8_t* mask_of(int16_t k) { return &core.fillmask_table[static_cast<size_t>(k) * 8]; }
 
 // ---- drawing ------------------------------------------------------------------------------
-
-void fill(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(_GFILLINTERIOR, x1, y1, x2, y2);
-}
 
 void draw_frame() {
   fill(1, k_left, k_top, k_right, k_bottom);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "dialogs/draw.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
@@ -23,22 +24,6 @@ using globals::core;
 namespace key = toolbox::key;
 
 // ---- shared drawing -------------------------------------------------------------------------
-
-void fill(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(platform::_GFILLINTERIOR, x1, y1, x2, y2);
-}
-
-void outline(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(platform::_GBORDER, x1, y1, x2, y2);
-}
-
-void font_text(int16_t color, int16_t x, int16_t y, const char* text) {
-  platform::_setcolor(color);
-  platform::_moveto(x, y);
-  platform::_outgtext(text);
-}
 
 // A title with its shadow: the dark copy first, the bright one a pixel up and left.
 void title(int16_t shadow, int16_t color, int16_t x, int16_t y, const char* text) {

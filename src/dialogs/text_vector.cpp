@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "dialogs/draw.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
@@ -25,17 +26,6 @@ namespace key = toolbox::key;
 constexpr int16_t k_left = 300, k_top = 55, k_right = 600, k_bottom = 355;
 
 // ---- drawing --------------------------------------------------------------------------------
-
-void fill(int16_t color, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  platform::_setcolor(color);
-  platform::_rectangle(platform::_GFILLINTERIOR, x1, y1, x2, y2);
-}
-
-void font_text(int16_t color, int16_t x, int16_t y, const char* text) {
-  platform::_setcolor(color);
-  platform::_moveto(x, y);
-  platform::_outgtext(text);
-}
 
 void draw_frame() {
   fill(15, k_left, k_top, k_right, k_bottom);
