@@ -1,7 +1,6 @@
 // The colour bar: sixteen swatches and two indicator boxes; a press picks by x position alone.
 #include "workspace/color_bar.h"
 
-#include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
 #include "workspace/layout.h"
@@ -13,7 +12,6 @@ namespace {
 constexpr int16_t k_first_swatch_x = 275;
 constexpr int16_t k_pitch = 22;
 constexpr int16_t k_button_fill = 8;  // the tool buttons' own colour
-
 
 // Truncated toward zero and never range-checked: left of swatch 0 answers negatives, right of
 // swatch 15 answers 16; the library shows such indices as 15.
