@@ -3,7 +3,6 @@
 #include "app/state_report.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
