@@ -3,11 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <system_error>
 
 #include "platform/host/new_file.h"
 #include "platform/machine/machine.h"

@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <optional>
 
 #include "platform/machine/machine.h"
 
