@@ -191,7 +191,7 @@ TEST(Sanitized, the_mouse_at_the_ends_of_its_range_runs_clean) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   ASSERT_TRUE(r.state);
-  // The issue's own scripts are refused before anything runs.
+  // Numbers beyond what a command can mean are refused before anything runs.
   for (const char* s : {"mickeys -2147469888 947705977\n", "move -2147483648 0\n"}) {
     RunResult refused = run_script(s, {}, sanitized);
     EXPECT_EQ(refused.status, 2) << s;
