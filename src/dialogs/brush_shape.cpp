@@ -4,6 +4,7 @@
 // Sections: layout; boxes and preview; drawing the dialog; the loop; get_brush_shape.
 #include "dialogs/brush_shape.h"
 
+#include "dialogs/draw.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
@@ -101,12 +102,7 @@ void draw_title() {
   // Across, whatever direction the user chose for text, so that the title stays in the box.
   const platform::xycoord direction = platform::_setgtextvector(1, 0);
   // Light red first, then red one pixel up and left over it: the light red shows as a rim.
-  platform::_setcolor(12);
-  platform::_moveto(k_title_x, k_title_y);
-  platform::_outgtext(k_title);
-  platform::_setcolor(4);
-  platform::_moveto(k_title_x - 1, k_title_y - 1);
-  platform::_outgtext(k_title);
+  title(12, 4, k_title_x, k_title_y, k_title);
   platform::_setgtextvector(direction.xcoord, direction.ycoord);
 }
 

@@ -106,12 +106,7 @@ void draw_box(int16_t col) {
     draw_bar(channel, static_cast<int16_t>(k_bar_base - k_first_lift - 2 * k_start));
   }
   fonts::set_font(3, 6);
-  platform::_setcolor(12);
-  platform::_moveto(227, 120);
-  platform::_outgtext("Custom Colors");
-  platform::_setcolor(4);
-  platform::_moveto(226, 119);
-  platform::_outgtext("Custom Colors");
+  title(12, 4, 227, 120, "Custom Colors");
 }
 
 // A click that closed the box would otherwise also act on the drawing: the main loop reads the

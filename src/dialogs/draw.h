@@ -1,5 +1,5 @@
-// The dialogs' drawing: boxes and font text, each in a colour of its own (the current colour
-// is changed).
+// The dialogs' drawing: boxes, font text and shadowed titles, each in a colour of its own (the
+// current colour is changed).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,12 @@ inline void font_text(int16_t color, int16_t x, int16_t y, const char* text) {
   platform::_setcolor(color);
   platform::_moveto(x, y);
   platform::_outgtext(text);
+}
+
+// A title with its shadow: the shadow's copy first, then `color`'s a pixel up and left over it.
+inline void title(int16_t shadow, int16_t color, int16_t x, int16_t y, const char* text) {
+  font_text(shadow, x, y, text);
+  font_text(color, static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1), text);
 }
 
 }  // namespace dialogs

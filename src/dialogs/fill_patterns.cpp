@@ -82,12 +82,7 @@ void draw_buttons() {
 
 void draw_title() {
   fonts::set_font(3, 8);
-  platform::_setcolor(12);
-  platform::_moveto(231, 160);
-  platform::_outgtext("Select A Fill Pattern");
-  platform::_setcolor(4);
-  platform::_moveto(230, 159);
-  platform::_outgtext("Select A Fill Pattern");
+  title(12, 4, 231, 160, "Select A Fill Pattern");
 }
 
 // Cell k's two background squares, then eight random rows as its new mask, shown in `col`.

@@ -25,12 +25,6 @@ namespace key = toolbox::key;
 
 // ---- shared drawing -------------------------------------------------------------------------
 
-// A title with its shadow: the dark copy first, the bright one a pixel up and left.
-void title(int16_t shadow, int16_t color, int16_t x, int16_t y, const char* text) {
-  font_text(shadow, x, y, text);
-  font_text(color, static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1), text);
-}
-
 void cell_text(int16_t row, int16_t col, const char* text) {
   platform::_settextposition(row, col);
   platform::_outtext(text);
