@@ -18,68 +18,15 @@ png_compare=$2
 artifacts=$3
 manager=$4
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-
-cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then kill -KILL "$program_pid" 2>/dev/null || true; fi
-  if [[ -n "$wm_pid" ]] && kill -0 "$wm_pid" 2>/dev/null; then kill "$wm_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($manager): $*" >&2
-  for f in "$work"/program-*.txt; do
-    [[ -s "$f" ]] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
-
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-running() {
-  local state
-  state=$(awk '{print $3}' "/proc/$program_pid/stat" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z ]]
-}
-ended() { ! running; }
-
-start_program() {
-  local tag=$1
-  shift
-  (cd "$work" && exec "$quorlith" "$@" >"$work/program-$tag-stdout.txt" 2>"$work/program-$tag-stderr.txt") &
-  program_pid=$!
-}
+# shellcheck source=xvfb_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
+fail_label=$manager
 
 stop_program() {
   kill -TERM "$program_pid" 2>/dev/null || true
   wait_until 10 ended || fail "the program did not end after a quit request"
   wait "$program_pid" || true
   program_pid=""
-}
-
-# A search again and again: one xdotool search ends at the first window that goes away under it,
-# as windows do while the program sets up its own.
-find_window() {
-  local id=""
-  found() {
-    id=$(xdotool search --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
-    [[ -n "$id" ]]
-  }
-  wait_until 20 found || fail "no window titled Quorlith appeared"
-  echo "$id"
 }
 
 # "X Y W H" of the window's drawable area on the display.
@@ -151,14 +98,7 @@ headless() {
 }
 
 # --- a display of our own, with or without a window manager ----------------------------------
-# -noreset: a server left without clients resets, and a client connecting meanwhile fails.
-Xvfb -noreset -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
-display_answers() { xprop -root >/dev/null 2>&1; }
-wait_until 10 display_answers || fail "Xvfb does not answer on $DISPLAY"
+start_display 1600x1200
 if [[ $manager == openbox ]]; then
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
   for _ in 1 2 3; do

@@ -11,43 +11,8 @@ quorlith=$1
 png_compare=$2
 artifacts=$3
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-
-cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then kill -KILL "$program_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/program-*.txt; do
-    [[ -s "$f" ]] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
-
-# Polls a command until it succeeds or the seconds run out.
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-# Whether the program still runs (an ended one stays a zombie until it is waited for).
-running() {
-  local state
-  state=$(awk '{print $3}' "/proc/$program_pid/stat" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z ]]
-}
-ended() { ! running; }
+# shellcheck source=xvfb_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
 
 # Waits for the program to end; answers its exit status, or fails after the seconds given.
 wait_for_exit() {
@@ -57,25 +22,6 @@ wait_for_exit() {
   wait "$program_pid" || status=$?
   program_pid=""
   return "$status"
-}
-
-start_program() {
-  local tag=$1
-  shift
-  (cd "$work" && exec "$quorlith" "$@" >"$work/program-$tag-stdout.txt" 2>"$work/program-$tag-stderr.txt") &
-  program_pid=$!
-}
-
-# Finds the program's mapped window; prints its id. A search again and again: one xdotool search
-# ends at the first window that goes away under it, as windows do while the program sets up its own.
-find_window() {
-  local id=""
-  found() {
-    id=$(xdotool search --onlyvisible --name '^Quorlith$' 2>/dev/null | head -n 1) || true
-    [[ -n "$id" ]]
-  }
-  wait_until 20 found || fail "no window titled Quorlith appeared"
-  echo "$id"
 }
 
 capture() {
@@ -109,13 +55,7 @@ shows_headless() {
 }
 
 # --- a display of our own ----------------------------------------------------------------
-# -noreset: a server left without clients resets, and a client connecting meanwhile fails.
-Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-# The dummy audio device exercises the sound path without needing a sound card.
-export SDL_AUDIODRIVER=dummy
+start_display 1024x768
 # Keep the host pointer off the window so that the program's mouse stays where the headless run has it.
 xdotool mousemove 1020 760
 
