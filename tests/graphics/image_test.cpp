@@ -240,42 +240,38 @@ class ImageBlocks : public Images {
     }
   }
 
-  // The row conversion of one block size, called directly (the library uses one of them).
-  template <typename Kernel>
-  void check_kernel() {
+  // One kernel's row walkers, called directly (the library uses one of them).
+  template <typename StoreRows, typename PutRows>
+  void check_rows(StoreRows&& store_rows, PutRows&& put_rows) {
     check_random_rectangles(
         600,
         [&](RandomRects::Rect r, std::span<uint8_t> buf) {
           buf[0] = static_cast<uint8_t>(r.w), buf[1] = static_cast<uint8_t>(r.w >> 8);
           buf[2] = static_cast<uint8_t>(r.h), buf[3] = static_cast<uint8_t>(r.h >> 8);
-          planes::StoreJob job{g().fb.pixels.data(), r.left, r.top, r.w, r.h, (r.w + 7) / 8,
-                               std::max(0, -r.left), std::min(r.w, k_screen_width - r.left),
-                               buf.data() + 4, buf.data() + buf.size()};
-          planes::store_rows<Kernel>(job);
+          store_rows(planes::StoreJob{g().fb.pixels.data(), r.left, r.top, r.w, r.h, (r.w + 7) / 8,
+                                      std::max(0, -r.left), std::min(r.w, k_screen_width - r.left), buf.data() + 4,
+                                      buf.data() + buf.size()});
         },
         [&](int left, int top, std::span<uint8_t> image, int16_t action) {
           int w = image[0] | image[1] << 8, h = image[2] | image[3] << 8;
-          planes::PutJob job{g().fb.pixels.data(), left, top, w, h, (w + 7) / 8,
-                             image.data() + 4, image.data() + image.size(), action};
-          planes::put_rows<Kernel>(job);
+          put_rows(planes::PutJob{g().fb.pixels.data(), left, top, w, h, (w + 7) / 8, image.data() + 4,
+                                  image.data() + image.size(), action});
         });
   }
 };
 
-TEST_F(ImageBlocks, store_and_put_give_the_bytes_and_pixels_of_a_pixel_by_pixel_reference) {
-  check_random_rectangles(
-      1500,
-      [](RandomRects::Rect r, std::span<uint8_t> buf) {
-        _getimage(static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.left + r.w - 1),
-                  static_cast<int16_t>(r.top + r.h - 1), std::as_writable_bytes(buf));
-      },
-      [](int left, int top, std::span<uint8_t> image, int16_t action) {
-        _putimage(static_cast<int16_t>(left), static_cast<int16_t>(top), std::as_bytes(image), action);
-      });
+// Every kernel this processor runs, then the 64-byte one compiled for whatever vectors this
+// build has (the library's copies of it are built for 64-byte units only).
+TEST_F(ImageBlocks, every_kernel_matches_the_reference) {
+  for (const planes::RowConversion& conversion : planes::row_conversions()) {
+    SCOPED_TRACE(conversion.name);
+    if (conversion.supported) check_rows(conversion.store, conversion.put);
+    if (HasFatalFailure()) return;
+  }
+  SCOPED_TRACE("wide, this build's vectors");
+  check_rows([](const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); },
+             [](const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); });
 }
-
-TEST_F(ImageBlocks, narrow_blocks_match_the_reference) { check_kernel<planes::Narrow>(); }
-TEST_F(ImageBlocks, wide_blocks_match_the_reference) { check_kernel<planes::Wide>(); }
 
 }  // namespace
 }  // namespace gfx_test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/private/library.h"
@@ -24,12 +25,8 @@ constexpr int64_t k_header = 4;
 
 int64_t image_bytes(int64_t w, int64_t h) { return k_header + h * 4 * ((w + 7) / 8); }
 
-// The row conversions for each vector unit: 64-byte vectors where the processor has them (with
-// a one-instruction byte permutation where it has that too), 16-byte ones everywhere else. The
-// choice is made once.
-using StoreRows = void (*)(const planes::StoreJob&);
-using PutRows = void (*)(const planes::PutJob&);
-
+// Each kernel's row walkers, compiled for the vector unit it needs (the affine ones flattened,
+// so that its block conversions, built for that unit, are inlined into them).
 void store_rows_narrow(const planes::StoreJob& j) { planes::store_rows<planes::Narrow>(j); }
 void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>(j); }
 
@@ -46,32 +43,48 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")]] void put_rows_wide_permute(const planes::PutJob& j) {
   planes::put_rows<planes::Wide>(j);
 }
-
-struct RowConversions {
-  StoreRows store = store_rows_narrow;
-  PutRows put = put_rows_narrow;
-  RowConversions() {
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
-        !__builtin_cpu_supports("avx512vl"))
-      return;
-    bool permute = __builtin_cpu_supports("avx512vbmi");
-    store = permute ? store_rows_wide_permute : store_rows_wide;
-    put = permute ? put_rows_wide_permute : put_rows_wide;
-  }
-};
-#else
-struct RowConversions {
-  StoreRows store = store_rows_narrow;
-  PutRows put = put_rows_narrow;
-};
 #endif
 
-const RowConversions& row_conversions() {
-  static const RowConversions chosen;
+#if defined(QUORLITH_AFFINE_PLANES)
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni"), gnu::flatten]] void store_rows_affine(
+    const planes::StoreJob& j) {
+  planes::store_rows<planes::Affine>(j);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni"), gnu::flatten]] void put_rows_affine(
+    const planes::PutJob& j) {
+  planes::put_rows<planes::Affine>(j);
+}
+#endif
+
+std::vector<planes::RowConversion> list_row_conversions() {
+  std::vector<planes::RowConversion> list;
+#if defined(__x86_64__)
+  bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+              __builtin_cpu_supports("avx512vl");
+  bool permute = wide && __builtin_cpu_supports("avx512vbmi");
+#if defined(QUORLITH_AFFINE_PLANES)
+  list.push_back({"affine", permute && __builtin_cpu_supports("gfni"), store_rows_affine, put_rows_affine});
+#endif
+  list.push_back({"wide, byte permutation", permute, store_rows_wide_permute, put_rows_wide_permute});
+  list.push_back({"wide", wide, store_rows_wide, put_rows_wide});
+#endif
+  list.push_back({"narrow", true, store_rows_narrow, put_rows_narrow});
+  return list;
+}
+
+const planes::RowConversion& chosen_row_conversion() {
+  static const planes::RowConversion chosen = *std::find_if(
+      planes::row_conversions().begin(), planes::row_conversions().end(),
+      [](const planes::RowConversion& c) { return c.supported; });
   return chosen;
 }
 
 }  // namespace
+
+std::span<const planes::RowConversion> planes::row_conversions() {
+  static const std::vector<RowConversion> list = list_row_conversions();
+  return list;
+}
 
 int32_t _imagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   machine().spend(Cost::call);
@@ -98,7 +111,7 @@ void _getimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<std::by
                        static_cast<int>((w + 7) / 8), 0, 0, out + k_header, out + image_bytes(w, h)};
   job.v_lo = std::max(0, -left);  // the image's columns on the screen: v_lo..v_hi-1
   job.v_hi = static_cast<int>(std::min<int64_t>(w, raster::k_w - left));
-  row_conversions().store(job);
+  chosen_row_conversion().store(job);
   int rows = std::max(0, std::min(top + job.h, raster::k_h) - std::max(top, 0));
   m.spend(Cost::pixel_read, static_cast<uint64_t>(rows) * static_cast<uint64_t>(std::max(0, job.v_hi - job.v_lo)));
 }
@@ -117,7 +130,7 @@ void _putimage(int16_t x, int16_t y, std::span<const std::byte> image, int16_t a
     return gfx::finish(m, 0);
 
   planes::PutJob job{g.fb.pixels.data(), left, top, w, h, (w + 7) / 8, in + k_header, in + image_bytes(w, h), action};
-  row_conversions().put(job);
+  chosen_row_conversion().put(job);
   gfx::finish(m, static_cast<uint64_t>(w) * h);
 }
 

@@ -9,10 +9,12 @@
 // pixel in bit 7. The mirror is its own inverse, so the same step turns plane bytes back into
 // pixels. What remains is moving bytes between lanes.
 //
-// Two block sizes: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
+// Three kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
 // unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
-// one byte permutation, worth it only where the processor has 64-byte vectors. image.cpp picks
-// one at run time; both give exactly the same bytes.
+// one byte permutation, worth it only where the processor has 64-byte vectors; `Affine` (128
+// pixels, x86-64 only) does the mirror in one instruction of the processors that have GF(2)
+// affine transforms, the one place where a portable vector type has no equivalent. image.cpp
+// picks one at run time; all give exactly the same bytes.
 //
 // The last section walks an image's rows block by block, with the clipping of a store (pixels
 // off the screen read as 0) and the partial last block of a row.
@@ -23,8 +25,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "platform/graphics/graphics.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORLITH_AFFINE_PLANES 1
+#endif
 
 // Vector values passed between inline helpers: the compilers note that their calling
 // convention depends on the instruction set, which cannot matter here (all is inlined).
@@ -253,6 +261,79 @@ struct Wide {
   }
 };
 
+// ---- 128 pixels with the GF(2) affine transform -----------------------------------------------
+
+#if defined(QUORLITH_AFFINE_PLANES)
+
+// Its members carry the processor features they need as their target, and are inlined into row
+// walkers built for the same features (flattened, see image.cpp): plain `inline`, since
+// always_inline would be refused across the target boundary of the generic row walkers.
+struct Affine {
+  static constexpr int pixels = 128;
+  static constexpr int groups = 16;
+
+  // The anti-diagonal mirror of every lane: the affine step's byte i, bit j is the parity of
+  // lane byte 7 - j AND the constant's byte i; byte i = 1 << (7 - i) picks bit 7 - i of it.
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")]] static inline U8x64 mirror(const U8x64& lanes) {
+    return (U8x64)_mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(0x0102040810204080LL), (__m512i)lanes, 0);
+  }
+
+  // As Narrow::to_planes, 16 bytes a plane. A lane is one group of eight pixels: its mirror has
+  // the group's plane p in byte 7 - p, and the pixels' unused high bits in bytes 0..3.
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")]] static inline void to_planes(
+      const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
+    U8x64 a = load<U8x64>(px), c = load<U8x64>(px + 64);
+    if (lo != 0 || hi != pixels) {
+      a = keep_range(a, 0, lo, hi);
+      c = keep_range(c, 64, lo, hi);
+    }
+    U8x64 ma = mirror(a), mc = mirror(c);  // lane L: group L, group L + 8
+    U8x64 z = __builtin_shufflevector(ma, mc,  //
+                                      7, 15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127,  //
+                                      6, 14, 22, 30, 38, 46, 54, 62, 70, 78, 86, 94, 102, 110, 118, 126,  //
+                                      5, 13, 21, 29, 37, 45, 53, 61, 69, 77, 85, 93, 101, 109, 117, 125,  //
+                                      4, 12, 20, 28, 36, 44, 52, 60, 68, 76, 84, 92, 100, 108, 116, 124);
+    U8x16 p0 = __builtin_shufflevector(z, z, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    U8x16 p1 = __builtin_shufflevector(z, z, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    U8x16 p2 = __builtin_shufflevector(z, z, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47);
+    U8x16 p3 = __builtin_shufflevector(z, z, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63);
+    store(out, p0);
+    store(out + stride, p1);
+    store(out + 2 * stride, p2);
+    store(out + 3 * stride, p3);
+  }
+
+  // As Narrow::put, 16 plane bytes a plane: each group's planes into a lane's bytes 7..4,
+  // mirrored to pixels (bytes 3..0 hold copies, which become the high bits cleared after).
+  // The planes are gathered with masked broadcast loads rather than shuffles, since the
+  // shuffle unit is what limits this kernel.
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")]] static inline void put(
+      const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n, int16_t action) {
+    // 16-byte quarter p of q: plane p of the 16 groups
+    __m512i q4 = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes)));
+    for (int p = 1; p < 4; ++p)
+      q4 = _mm512_mask_broadcast_i32x4(q4, static_cast<__mmask16>(0xF << (4 * p)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes + p * stride)));
+    U8x64 q = (U8x64)q4;
+    // lane L: plane p of group L at byte 7 - p (lanes of lc: group L + 8)
+    U8x64 la = __builtin_shufflevector(q, q,  //
+                                       48, 32, 16, 0, 48, 32, 16, 0, 49, 33, 17, 1, 49, 33, 17, 1,  //
+                                       50, 34, 18, 2, 50, 34, 18, 2, 51, 35, 19, 3, 51, 35, 19, 3,  //
+                                       52, 36, 20, 4, 52, 36, 20, 4, 53, 37, 21, 5, 53, 37, 21, 5,  //
+                                       54, 38, 22, 6, 54, 38, 22, 6, 55, 39, 23, 7, 55, 39, 23, 7);
+    U8x64 lc = __builtin_shufflevector(q, q,  //
+                                       56, 40, 24, 8, 56, 40, 24, 8, 57, 41, 25, 9, 57, 41, 25, 9,          //
+                                       58, 42, 26, 10, 58, 42, 26, 10, 59, 43, 27, 11, 59, 43, 27, 11,  //
+                                       60, 44, 28, 12, 60, 44, 28, 12, 61, 45, 29, 13, 61, 45, 29, 13,  //
+                                       62, 46, 30, 14, 62, 46, 30, 14, 63, 47, 31, 15, 63, 47, 31, 15);
+    Wide::put_half(screen, mirror(la) & 15, 0, n, action);
+    Wide::put_half(screen + 64, mirror(lc) & 15, 64, n, action);
+  }
+
+};
+
+#endif
+
 // ---- rows ---------------------------------------------------------------------------------------
 
 inline constexpr ptrdiff_t k_screen_bytes = ptrdiff_t{k_screen_width} * k_screen_height;
@@ -287,11 +368,22 @@ template <typename Kernel>
   }
 }
 
-// (The job is copied for the reason given at put_rows_with.)
+// (The job is copied, and the whole blocks of rows wholly on the screen converted first in a
+// loop of their own, for the reasons given at put_rows_with.)
 template <typename Kernel>
 [[gnu::always_inline]] inline void store_rows(const StoreJob job) {
   const StoreJob& j = job;
-  constexpr int groups = Kernel::groups;
+  constexpr int n = Kernel::pixels, groups = Kernel::groups;
+  // rows wholly on the screen have whole blocks that need no clipping
+  const bool unclipped = j.v_lo == 0 && j.v_hi == j.w;
+  const int whole = unclipped ? std::min(j.w / n, j.bpr / groups) * groups : 0;  // plane bytes
+  if (whole > 0) {
+    int r0 = std::clamp(-j.top, 0, j.h), r1 = std::clamp(k_screen_height - j.top, r0, j.h);
+    uint8_t* plane_row = j.out + ptrdiff_t{r0} * 4 * j.bpr;
+    const uint8_t* screen_row = j.screen + (ptrdiff_t{j.top + r0} * k_screen_width + j.left);
+    for (int r = r0; r < r1; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width)
+      for (int g = 0; g < whole; g += groups) Kernel::to_planes(screen_row + 8 * g, 0, n, plane_row + g, j.bpr);
+  }
   uint8_t* plane_row = j.out;
   for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
     int y = j.top + r;
@@ -300,12 +392,7 @@ template <typename Kernel>
       continue;
     }
     ptrdiff_t row_at = ptrdiff_t{y} * k_screen_width + j.left;
-    int g = 0;
-    if (j.v_lo == 0 && j.v_hi == j.w) {
-      // the whole row on the screen: its whole blocks need no clipping
-      for (; g + groups <= j.bpr && 8 * g + Kernel::pixels <= j.w; g += groups)
-        Kernel::to_planes(j.screen + (row_at + 8 * g), 0, Kernel::pixels, plane_row + g, j.bpr);
-    }
+    int g = whole;
     for (; g + groups <= j.bpr; g += groups) store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
     if (g == j.bpr) continue;
     if (j.bpr >= groups) {
@@ -337,37 +424,44 @@ struct PutJob {
 };
 
 // The job is copied so that its fields stay in registers across the pixel stores (which may
-// alias anything); the action is a constant, so each block's combine has no branch.
+// alias anything); the action is a constant, so each block's combine has no branch. The whole
+// blocks of every row go first, in a loop of their own: with the partial blocks' cases in the
+// same loop, the whole-screen put ran a quarter slower.
 template <typename Kernel, int16_t action>
 [[gnu::always_inline]] inline void put_rows_with(const PutJob job) {
   const PutJob& j = job;
   constexpr int n = Kernel::pixels, groups = Kernel::groups;
-  const uint8_t* plane_row = j.in;
+  const int whole = j.w / n * n;  // pixels in whole blocks, each row
+  const ptrdiff_t first_at = ptrdiff_t{j.top} * k_screen_width + j.left;
+  if (whole > 0) {
+    const uint8_t* plane_row = j.in;
+    uint8_t* screen_row = j.screen + first_at;
+    for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width)
+      for (int at = 0; at < whole; at += n) Kernel::put(plane_row + at / 8, j.bpr, screen_row + at, n, action);
+  }
+  if (whole == j.w) return;
+  // the last block of each row is partial: only its pixels change
+  const int count = j.w - whole;
   uint8_t padded[4 * groups] = {};
+  const uint8_t* plane_row = j.in;
   for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
-    ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
-    int at = 0;
-    for (; at + n <= j.w; at += n) Kernel::put(plane_row + at / 8, j.bpr, j.screen + (row_at + at), n, action);
-    if (at < j.w) {
-      int count = j.w - at;  // the last block is partial: only its pixels change
-      const uint8_t* planes = plane_row + at / 8;
-      ptrdiff_t stride = j.bpr;
-      if (j.end - planes < 3 * j.bpr + groups) {
-        // the image's last plane row ends before a block's worth of bytes
-        int bytes = std::min(groups, j.bpr - at / 8);
-        for (int p = 0; p < 4; ++p) std::memcpy(padded + p * groups, planes + p * j.bpr, static_cast<size_t>(bytes));
-        planes = padded, stride = groups;
-      }
-      uint8_t* screen = j.screen + (row_at + at);
-      if (row_at + at + n <= k_screen_bytes) {
-        Kernel::put(planes, stride, screen, count, action);
-      } else {
-        // a partial block at the framebuffer's end: put through a copy
-        uint8_t staged[n] = {};
-        std::memcpy(staged, screen, static_cast<size_t>(count));
-        Kernel::put(planes, stride, staged, count, action);
-        std::memcpy(screen, staged, static_cast<size_t>(count));
-      }
+    ptrdiff_t at = first_at + ptrdiff_t{r} * k_screen_width + whole;
+    const uint8_t* planes = plane_row + whole / 8;
+    ptrdiff_t stride = j.bpr;
+    if (j.end - planes < 3 * j.bpr + groups) {
+      // the image's last plane row ends before a block's worth of bytes
+      int bytes = std::min(groups, j.bpr - whole / 8);
+      for (int p = 0; p < 4; ++p) std::memcpy(padded + p * groups, planes + p * j.bpr, static_cast<size_t>(bytes));
+      planes = padded, stride = groups;
+    }
+    if (at + n <= k_screen_bytes) {
+      Kernel::put(planes, stride, j.screen + at, count, action);
+    } else {
+      // a partial block at the framebuffer's end: put through a copy
+      uint8_t staged[n] = {};
+      std::memcpy(staged, j.screen + at, static_cast<size_t>(count));
+      Kernel::put(planes, stride, staged, count, action);
+      std::memcpy(j.screen + at, staged, static_cast<size_t>(count));
     }
   }
 }
@@ -388,3 +482,17 @@ template <typename Kernel>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+
+namespace platform::planes {
+
+// The row conversions of every kernel, the fastest first, and whether this processor runs them;
+// the library uses the first it can. For the tests and benchmarks, which check and time each.
+struct RowConversion {
+  const char* name;
+  bool supported;
+  void (*store)(const StoreJob&);
+  void (*put)(const PutJob&);
+};
+std::span<const RowConversion> row_conversions();
+
+}  // namespace platform::planes
