@@ -251,6 +251,7 @@ struct Wide {
   }
 
   [[gnu::always_inline]] static void put_half(uint8_t* screen, const U8x64& image, int first, int n, int16_t action) {
+    if (n <= first) return;  // none of its pixels change
     U8x64 s = reads_screen(action) || n < pixels ? load<U8x64>(screen) : U8x64{};
     U8x64 out = combine(s, image, action);
     if (n < pixels) {
@@ -282,12 +283,14 @@ struct Affine {
   // the group's plane p in byte 7 - p, and the pixels' unused high bits in bytes 0..3.
   [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,gfni")]] static inline void to_planes(
       const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
-    U8x64 a = load<U8x64>(px), c = load<U8x64>(px + 64);
-    if (lo != 0 || hi != pixels) {
-      a = keep_range(a, 0, lo, hi);
-      c = keep_range(c, 64, lo, hi);
+    U8x64 a = load<U8x64>(px);
+    if (lo > 0 || hi < 64) a = keep_range(a, 0, lo, hi);
+    U8x64 ma = mirror(a), mc{};  // lane L: group L, group L + 8 (all 0 for a block's first half only)
+    if (hi > 64) {
+      U8x64 c = load<U8x64>(px + 64);
+      if (lo > 64 || hi != pixels) c = keep_range(c, 64, lo, hi);
+      mc = mirror(c);
     }
-    U8x64 ma = mirror(a), mc = mirror(c);  // lane L: group L, group L + 8
     U8x64 z = __builtin_shufflevector(ma, mc,  //
                                       7, 15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127,  //
                                       6, 14, 22, 30, 38, 46, 54, 62, 70, 78, 86, 94, 102, 110, 118, 126,  //
@@ -404,12 +407,11 @@ template <typename Kernel>
       // next row), which is written after them
       store_block<Kernel>(j, row_at, 0, plane_row);
     } else {
-      // the image's last plane row, which has nothing after it
+      // the image's last plane row, which has nothing after it: converted in a buffer with room
+      // for the last plane's surplus
       uint8_t planes[4 * groups];
-      StoreJob last = j;
-      last.bpr = groups;
-      store_block<Kernel>(last, row_at, 0, planes);
-      for (int p = 0; p < 4; ++p) std::memcpy(plane_row + p * j.bpr, planes + p * groups, static_cast<size_t>(j.bpr));
+      store_block<Kernel>(j, row_at, 0, planes);
+      std::memcpy(plane_row, planes, static_cast<size_t>(4 * j.bpr));
     }
   }
 }
