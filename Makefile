@@ -48,9 +48,9 @@ serve:
 	@echo "Quorlith in the browser: http://127.0.0.1:$(PORT)/quorlith.html (Ctrl+C stops the server)"
 	@cd build-web && python3 -m http.server $(PORT) --bind 127.0.0.1 >/dev/null
 
-# Each benchmark five times, interleaved with the others so that a busy spell of the machine
+# Each benchmark nine times, interleaved with the others so that a busy spell of the machine
 # falls on several of them; the closing table takes the medians.
-BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+BENCH_ARGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
 	--benchmark_report_aggregates_only=true
 bench: setup
 	@scripts/setup --bench

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/present.h"
+#include "platform/graphics/private/planes.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
 #ifdef QUORLITH_BENCH_TOOLBOX
@@ -174,6 +176,42 @@ BENCHMARK_CAPTURE(BM_putimage, 37x23_preset, ImageCase{101, 77, 37, 23}, _GPRESE
 BENCHMARK_CAPTURE(BM_putimage, 37x23_and, ImageCase{101, 77, 37, 23}, _GAND)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_putimage, 37x23_or, ImageCase{101, 77, 37, 23}, _GOR)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_putimage, 37x23_xor, ImageCase{101, 77, 37, 23}, _GXOR)->Unit(benchmark::kMicrosecond);
+
+// Each kernel of the row conversion this processor runs, called directly at the whole screen
+// (store, and an XOR put), so that the portable ones are measured beside the one the library
+// picks: BM_image_kernel/<kernel>_store, BM_image_kernel/<kernel>_put_xor.
+void BM_image_kernel_store(benchmark::State& state, const planes::RowConversion* kernel) {
+  Bench b;
+  std::vector<std::byte> buffer = stored_image({0, 0, k_screen_width, k_screen_height});
+  auto* out = reinterpret_cast<uint8_t*>(buffer.data());
+  planes::StoreJob job{b.m->graphics.fb.pixels.data(), 0, 0, k_screen_width, k_screen_height, k_screen_width / 8,
+                       0, k_screen_width, out + 4, out + buffer.size()};
+  for (auto _ : state) {
+    kernel->store(job);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+
+void BM_image_kernel_put_xor(benchmark::State& state, const planes::RowConversion* kernel) {
+  Bench b;
+  std::vector<std::byte> buffer = stored_image({0, 0, k_screen_width, k_screen_height});
+  const auto* in = reinterpret_cast<const uint8_t*>(buffer.data());
+  planes::PutJob job{b.m->graphics.fb.pixels.data(), 0, 0, k_screen_width, k_screen_height, k_screen_width / 8,
+                     in + 4, in + buffer.size(), _GXOR};
+  for (auto _ : state) kernel->put(job);
+}
+
+const bool k_kernels_registered = [] {
+  for (const planes::RowConversion& kernel : planes::row_conversions()) {
+    if (!kernel.supported) continue;
+    std::string name = std::string("BM_image_kernel/") + kernel.name;
+    benchmark::RegisterBenchmark((name + "_store").c_str(), BM_image_kernel_store, &kernel)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "_put_xor").c_str(), BM_image_kernel_put_xor, &kernel)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 void BM_convert_frame(benchmark::State& state) {
   Bench b;

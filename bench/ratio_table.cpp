@@ -10,13 +10,15 @@
 
 #include <unistd.h>
 
+#include "platform/graphics/private/planes.h"
+
 namespace {
 
 // Our operation (the sum of one or more benchmarks) and the OpenCV benchmark doing the same.
 struct Row {
-  const char* operation;
-  std::vector<const char*> ours;
-  const char* opencv;
+  std::string operation;
+  std::vector<std::string> ours;
+  std::string opencv;
 };
 
 const std::vector<Row> k_rows = {
@@ -73,23 +75,46 @@ class Recorder : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
+// Rows for each image kernel this processor runs, measured directly (BM_image_kernel/<kernel>_store
+// and _put_xor, see graphics_bench.cpp), beside the whole-screen yardsticks.
+std::vector<Row> kernel_rows() {
+  const struct {
+    std::string suffix, operation, opencv;
+  } kinds[] = {{"_store", "`_getimage` 640x480", "BM_opencv_roi_store/640x480"},
+               {"_put_xor", "`_putimage` 640x480 XOR", "BM_opencv_roi_put/640x480"}};
+  std::vector<Row> rows;
+  for (const auto& kind : kinds)
+    for (const platform::planes::RowConversion& kernel : platform::planes::row_conversions())
+      if (kernel.supported)
+        rows.push_back({kind.operation + ", " + kernel.name + " kernel",
+                        {"BM_image_kernel/" + std::string(kernel.name) + kind.suffix}, kind.opencv});
+  return rows;
+}
+
 void print_table(const std::map<std::string, double>& micros) {
-  auto find = [&](const char* name) {
+  auto find = [&](const std::string& name) {
     auto it = micros.find(name);
     return it == micros.end() ? -1.0 : it->second;
   };
+  std::vector<Row> rows = k_rows;
+  for (Row& row : kernel_rows()) rows.push_back(row);
   std::printf("\n| operation | Quorlith | OpenCV | ratio (> 1 = ahead) |\n|---|---|---|---|\n");
-  for (const Row& row : k_rows) {
+  for (const Row& row : rows) {
     double ours = 0;
-    for (const char* name : row.ours) ours = find(name) < 0 || ours < 0 ? -1 : ours + find(name);
+    for (const std::string& name : row.ours) ours = find(name) < 0 || ours < 0 ? -1 : ours + find(name);
     double theirs = find(row.opencv);
     if (ours < 0) continue;  // filtered out of this run
     if (theirs < 0) {
-      std::printf("| %s | %.2f µs | - | - |\n", row.operation, ours);
+      std::printf("| %s | %.2f µs | - | - |\n", row.operation.c_str(), ours);
     } else {
-      std::printf("| %s | %.2f µs | %.2f µs | %.2f |\n", row.operation, ours, theirs, theirs / ours);
+      std::printf("| %s | %.2f µs | %.2f µs | %.2f |\n", row.operation.c_str(), ours, theirs, theirs / ours);
     }
   }
+  for (const platform::planes::RowConversion& kernel : platform::planes::row_conversions())
+    if (kernel.supported) {
+      std::printf("\nThe library's image store and put ran in the %s kernel.\n", kernel.name);
+      break;
+    }
 }
 
 }  // namespace

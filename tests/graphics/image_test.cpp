@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/private/planes.h"
@@ -14,6 +16,11 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+
+// A kernel named in test output by its name, not its bytes.
+namespace platform::planes {
+void PrintTo(const RowConversion& kernel, std::ostream* os) { *os << kernel.name; }
+}  // namespace platform::planes
 
 namespace gfx_test {
 namespace {
@@ -260,15 +267,23 @@ class ImageBlocks : public Images {
   }
 };
 
-// Every kernel this processor runs, then the 64-byte one compiled for whatever vectors this
-// build has (the library's copies of it are built for 64-byte units only).
-TEST_F(ImageBlocks, every_kernel_matches_the_reference) {
-  for (const planes::RowConversion& conversion : planes::row_conversions()) {
-    SCOPED_TRACE(conversion.name);
-    if (conversion.supported) check_rows(conversion.store, conversion.put);
-    if (HasFatalFailure()) return;
-  }
-  SCOPED_TRACE("wide, this build's vectors");
+// Each kernel (skipped where this processor lacks what it needs), and the 64-byte one compiled
+// for whatever vectors this build has (the library's copies of it are built for 64-byte units).
+class ImageKernels : public ImageBlocks, public ::testing::WithParamInterface<planes::RowConversion> {};
+
+TEST_P(ImageKernels, blocks_match_the_reference) {
+  const planes::RowConversion& kernel = GetParam();
+  if (!kernel.supported) GTEST_SKIP() << "this processor lacks what the " << kernel.name << " kernel needs";
+  check_rows(kernel.store, kernel.put);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ImageKernels, ::testing::ValuesIn(planes::row_conversions().begin(),
+                                                                    planes::row_conversions().end()),
+                         [](const ::testing::TestParamInfo<planes::RowConversion>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ImageBlocks, portable_wide_blocks_match_the_reference) {
   check_rows([](const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); },
              [](const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); });
 }

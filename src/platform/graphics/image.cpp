@@ -59,13 +59,14 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
 std::vector<planes::RowConversion> list_row_conversions() {
   std::vector<planes::RowConversion> list;
 #if defined(__x86_64__)
+  __builtin_cpu_init();  // the list may be asked for by another static initialiser
   bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
               __builtin_cpu_supports("avx512vl");
   bool permute = wide && __builtin_cpu_supports("avx512vbmi");
 #if defined(QUORLITH_AFFINE_PLANES)
   list.push_back({"affine", permute && __builtin_cpu_supports("gfni"), store_rows_affine, put_rows_affine});
 #endif
-  list.push_back({"wide, byte permutation", permute, store_rows_wide_permute, put_rows_wide_permute});
+  list.push_back({"wide_permute", permute, store_rows_wide_permute, put_rows_wide_permute});
   list.push_back({"wide", wide, store_rows_wide, put_rows_wide});
 #endif
   list.push_back({"narrow", true, store_rows_narrow, put_rows_narrow});

@@ -1,13 +1,15 @@
 // Conversion between pixel bytes (one palette index a byte) and an image's bit-planes (plane p
 // holds bit p of each index, eight pixels a byte, the leftmost in bit 7), a block of groups of
-// eight pixels at a time, in the compiler's portable vector types.
+// eight pixels at a time, in the compiler's portable vector types (and, in one kernel, one
+// processor instruction that has no portable form).
 //
 // The core is one bit-matrix step on 64-bit lanes. A lane holds two groups of eight pixels, the
 // first in the low nibbles of its bytes and the second in the high ones: an 8x8 bit matrix
 // (byte i, bit j). Mirroring it about its anti-diagonal (bit j of byte i to bit 7 - i of byte
 // 7 - j) makes byte 7 - p the first group's plane-p byte and byte 3 - p the second's, leftmost
 // pixel in bit 7. The mirror is its own inverse, so the same step turns plane bytes back into
-// pixels. What remains is moving bytes between lanes.
+// pixels. What remains is moving bytes between lanes. (The affine kernel mirrors lanes of one
+// group each, the high bits of the pixels landing in bytes 3..0, where they are dropped.)
 //
 // Three kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
 // unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
@@ -16,8 +18,8 @@
 // affine transforms, the one place where a portable vector type has no equivalent. image.cpp
 // picks one at run time; all give exactly the same bytes.
 //
-// The last section walks an image's rows block by block, with the clipping of a store (pixels
-// off the screen read as 0) and the partial last block of a row.
+// The last section walks an image's rows block by block: the whole blocks of every row first,
+// then the clipping of a store (pixels off the screen read as 0) and the partial last blocks.
 #pragma once
 
 #include <algorithm>
@@ -285,7 +287,8 @@ struct Affine {
       const uint8_t* px, int lo, int hi, uint8_t* out, ptrdiff_t stride) {
     U8x64 a = load<U8x64>(px);
     if (lo > 0 || hi < 64) a = keep_range(a, 0, lo, hi);
-    U8x64 ma = mirror(a), mc{};  // lane L: group L, group L + 8 (all 0 for a block's first half only)
+    // lane L of ma: group L; of mc: group L + 8 (all 0 when the pixels end in the first half)
+    U8x64 ma = mirror(a), mc{};
     if (hi > 64) {
       U8x64 c = load<U8x64>(px + 64);
       if (lo > 64 || hi != pixels) c = keep_range(c, 64, lo, hi);
