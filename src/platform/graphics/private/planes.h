@@ -31,7 +31,10 @@
 
 #include "platform/graphics/graphics.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The affine kernel is built by GCC only: clang refuses its 64-byte vectors passed between
+// the kernel (built for AVX-512) and the shared helpers (built for the baseline), so its
+// builds (the sanitizer preset) use the 64-byte portable kernel instead.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define QUORLITH_AFFINE_PLANES 1
 #endif
