@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -346,9 +347,14 @@ void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& em
   if (j_lo <= j_hi) need_lo = std::min(need_lo, j_lo), need_hi = std::max(need_hi, j_hi);
   if (need_lo > need_hi) return;
   need_lo = std::max(need_lo - 1, 0);
-  std::vector<int> ends(static_cast<size_t>(need_hi - need_lo + 1));
-  e.right_ends(need_lo, need_hi, ends.data());
-  auto right = [&](int k) { return ends[static_cast<size_t>(k - need_lo)]; };
+  // (on the stack when the rows are the screen's, as for every solid outline: no allocation)
+  const size_t count = static_cast<size_t>(need_hi - need_lo + 1);
+  std::array<int, k_h + 2> on_stack;
+  std::vector<int> on_heap;
+  int* ends = on_stack.data();
+  if (count > on_stack.size()) on_heap.resize(count), ends = on_heap.data();
+  e.right_ends(need_lo, need_hi, ends);
+  auto right = [&](int k) { return ends[k - need_lo]; };
   auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
   for (int k = k_hi; k >= k_lo; --k) emit(e.y1 + k, right(k), start(k));
   for (int k = k_lo; k <= k_hi; ++k) {
