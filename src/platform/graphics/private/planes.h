@@ -224,6 +224,11 @@ struct Wide {
                                       6, 14, 22, 30, 38, 46, 54, 62, 2, 10, 18, 26, 34, 42, 50, 58,  //
                                       5, 13, 21, 29, 37, 45, 53, 61, 1, 9, 17, 25, 33, 41, 49, 57,   //
                                       4, 12, 20, 28, 36, 44, 52, 60, 0, 8, 16, 24, 32, 40, 48, 56);
+    store_planes(z, out, stride);
+  }
+
+  // The four 16-byte quarters of z, planes 0..3, at out + p * stride.
+  [[gnu::always_inline]] static void store_planes(const U8x64& z, uint8_t* out, ptrdiff_t stride) {
     U8x16 p0 = __builtin_shufflevector(z, z, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     U8x16 p1 = __builtin_shufflevector(z, z, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     U8x16 p2 = __builtin_shufflevector(z, z, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47);
@@ -302,14 +307,7 @@ struct Affine {
                                       6, 14, 22, 30, 38, 46, 54, 62, 70, 78, 86, 94, 102, 110, 118, 126,  //
                                       5, 13, 21, 29, 37, 45, 53, 61, 69, 77, 85, 93, 101, 109, 117, 125,  //
                                       4, 12, 20, 28, 36, 44, 52, 60, 68, 76, 84, 92, 100, 108, 116, 124);
-    U8x16 p0 = __builtin_shufflevector(z, z, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    U8x16 p1 = __builtin_shufflevector(z, z, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    U8x16 p2 = __builtin_shufflevector(z, z, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47);
-    U8x16 p3 = __builtin_shufflevector(z, z, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63);
-    store(out, p0);
-    store(out + stride, p1);
-    store(out + 2 * stride, p2);
-    store(out + 3 * stride, p3);
+    Wide::store_planes(z, out, stride);
   }
 
   // As Narrow::put, 16 plane bytes a plane: each group's planes into a lane's bytes 7..4,
