@@ -63,6 +63,10 @@ void filled_ellipse(const EllipseBox& e, Plotter& p) {
 }
 
 void ellipse_outline(const EllipseBox& e, Plotter& p) {
+  if (p.style == 0xFFFF) {
+    raster::ellipse_outline_spans(e, [&](int y, int x_left, int x_right) { p.solid_row(y, x_left, x_right); });
+    return;
+  }
   int64_t position = 0;
   raster::ellipse_outline_runs(e, p.style == 0xFFFF, [&](int y, int x_first, int x_last) {
     p.styled_row(y, x_first, x_last, position);

@@ -73,22 +73,26 @@ struct Plotter {
   // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
   // style position base + k. Clipped here.
   void styled_row(int y, int x_first, int x_last, int64_t base) {
+    if (style == 0xFFFF) return solid_row(y, std::min(x_first, x_last), std::max(x_first, x_last));
     if (y < 0 || y >= k_h) return;
     int step = x_last >= x_first ? 1 : -1;
     int lo = std::max(std::min(x_first, x_last), 0);
     int hi = std::min(std::max(x_first, x_last), k_w - 1);
     uint8_t* row = fb.row(y);
-    if (style == 0xFFFF) {  // solid: every pixel of the run, whatever its position
-      if (lo > hi) return;
-      fill_run(row + lo, hi - lo + 1, color);
-      written += static_cast<uint64_t>(hi - lo + 1);
-      return;
-    }
     for (int x = lo; x <= hi; ++x) {
       if (!style_bit(base + (x - x_first) * step)) continue;
       row[x] = color;
       ++written;
     }
+  }
+
+  // Pixels x_left..x_right of row y, every one (no line style, no fill mask). Clipped here.
+  void solid_row(int y, int x_left, int x_right) {
+    if (y < 0 || y >= k_h) return;
+    int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
+    if (lo > hi) return;
+    fill_run(fb.row(y) + lo, hi - lo + 1, color);
+    written += static_cast<uint64_t>(hi - lo + 1);
   }
 
   // A vertical run from y_first towards y_last; pixel k has style position base + k.
@@ -320,52 +324,94 @@ inline RowSpan ellipse_span(const EllipseBox& e, int k) {
   return {e.px(-X), e.px(X)};
 }
 
+// The rows an outline walks (all of them, or only those on the screen): rows k_lo..k_hi of the
+// upper half counted from the top, j_lo..j_hi of the lower half counted from the bottom (its
+// mirror image; empty ranges have lo > hi), with each row's right end and the start of its
+// right run.
+//
+// A row's right run reaches from just past the row nearer the top/bottom (8-connected) to the
+// row's span end; the left run is its mirror without the centre column.
+class OutlineRows {
+ public:
+  int k_lo = 0, k_hi = -1, j_lo = 0, j_hi = -1;
+
+  OutlineRows(const EllipseBox& e, bool visible_rows_only) : e_(e) {
+    int up = e.upper_rows(), down = e.lower_rows();
+    centre_right_ = e.px(static_cast<int64_t>((e.w - 1) & 1));
+    k_hi = up - 1, j_hi = down - 1;
+    if (visible_rows_only) {
+      k_lo = std::max(0, -e.y1), k_hi = std::min(up - 1, k_h - 1 - e.y1);
+      j_lo = std::max(0, e.y2 - (k_h - 1)), j_hi = std::min(down - 1, e.y2);
+    }
+    // The right ends of the rows walked and of the row above each (a run starts past it). Upper
+    // and lower rows on the screen overlap in k, so this is never more than the screen's rows
+    // plus one, unless every row is walked; then they go on the heap.
+    int need_hi = INT_MIN;
+    if (k_lo <= k_hi) need_lo_ = std::min(need_lo_, k_lo), need_hi = std::max(need_hi, k_hi);
+    if (j_lo <= j_hi) need_lo_ = std::min(need_lo_, j_lo), need_hi = std::max(need_hi, j_hi);
+    if (need_lo_ > need_hi) return;
+    need_lo_ = std::max(need_lo_ - 1, 0);
+    const size_t count = static_cast<size_t>(need_hi - need_lo_ + 1);
+    if (count > on_stack_.size()) on_heap_.resize(count), ends_ = on_heap_.data();
+    e.right_ends(need_lo_, need_hi, ends_);
+  }
+  OutlineRows(const OutlineRows&) = delete;
+  OutlineRows& operator=(const OutlineRows&) = delete;
+
+  int right(int k) const { return ends_[k - need_lo_]; }
+  int start(int k) const {
+    return k == 0 ? centre_right_ : std::max(centre_right_, std::min(right(k - 1) + 1, right(k)));
+  }
+  int centre_left() const { return centre_right_ - 1; }
+  int mirror(int x) const { return static_cast<int>(e_.sum_x() - x); }
+
+ private:
+  const EllipseBox& e_;
+  int centre_right_ = 0;
+  int need_lo_ = INT_MAX;
+  std::array<int, k_h + 2> on_stack_;
+  std::vector<int> on_heap_;
+  int* ends_ = on_stack_.data();
+};
+
 // The outline as runs along the ellipse, counter-clockwise as seen on the screen, starting at
 // the right end of the middle row: upper right quadrant (rows upwards), upper left (rows
 // downwards), lower left, lower right. Every pixel lies in exactly one run. Each run is
 // emit(y, x_first, x_last): pixels from x_first towards x_last.
-//
-// A row's right run reaches from just past the row nearer the top/bottom (8-connected) to the
-// row's span end; the left run is its mirror without the centre column.
 template <typename Emit>
 void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& emit) {
-  int up = e.upper_rows(), down = e.lower_rows();
-  int centre_right = e.px(static_cast<int64_t>((e.w - 1) & 1));
-  int centre_left = centre_right - 1;
-  auto mirror = [&](int x) { return static_cast<int>(e.sum_x() - x); };
-  // the rows to walk: all of them, or only those on the screen
-  int k_lo = 0, k_hi = up - 1, j_lo = 0, j_hi = down - 1;
-  if (visible_rows_only) {
-    k_lo = std::max(0, -e.y1), k_hi = std::min(up - 1, k_h - 1 - e.y1);
-    j_lo = std::max(0, e.y2 - (k_h - 1)), j_hi = std::min(down - 1, e.y2);
-  }
-  // The right ends of the rows walked and of the row above each (a run starts past it). Upper
-  // and lower rows on the screen overlap in k, so this is never more than the screen's rows
-  // plus one, unless every row is walked.
-  int need_lo = INT_MAX, need_hi = INT_MIN;
-  if (k_lo <= k_hi) need_lo = std::min(need_lo, k_lo), need_hi = std::max(need_hi, k_hi);
-  if (j_lo <= j_hi) need_lo = std::min(need_lo, j_lo), need_hi = std::max(need_hi, j_hi);
-  if (need_lo > need_hi) return;
-  need_lo = std::max(need_lo - 1, 0);
-  // (on the stack when the rows are the screen's, as for every solid outline: no allocation)
-  const size_t count = static_cast<size_t>(need_hi - need_lo + 1);
-  std::array<int, k_h + 2> on_stack;
-  std::vector<int> on_heap;
-  int* ends = on_stack.data();
-  if (count > on_stack.size()) on_heap.resize(count), ends = on_heap.data();
-  e.right_ends(need_lo, need_hi, ends);
-  auto right = [&](int k) { return ends[k - need_lo]; };
-  auto start = [&](int k) { return k == 0 ? centre_right : std::max(centre_right, std::min(right(k - 1) + 1, right(k))); };
-  for (int k = k_hi; k >= k_lo; --k) emit(e.y1 + k, right(k), start(k));
-  for (int k = k_lo; k <= k_hi; ++k) {
-    int from = std::min(mirror(start(k)), centre_left), to = mirror(right(k));
+  const OutlineRows rows(e, visible_rows_only);
+  for (int k = rows.k_hi; k >= rows.k_lo; --k) emit(e.y1 + k, rows.right(k), rows.start(k));
+  for (int k = rows.k_lo; k <= rows.k_hi; ++k) {
+    int from = std::min(rows.mirror(rows.start(k)), rows.centre_left()), to = rows.mirror(rows.right(k));
     if (from >= to) emit(e.y1 + k, from, to);
   }
-  for (int j = j_hi; j >= j_lo; --j) {
-    int from = mirror(right(j)), to = std::min(mirror(start(j)), centre_left);
+  for (int j = rows.j_hi; j >= rows.j_lo; --j) {
+    int from = rows.mirror(rows.right(j)), to = std::min(rows.mirror(rows.start(j)), rows.centre_left());
     if (to >= from) emit(e.y2 - j, from, to);
   }
-  for (int j = j_lo; j <= j_hi; ++j) emit(e.y2 - j, start(j), right(j));
+  for (int j = rows.j_lo; j <= rows.j_hi; ++j) emit(e.y2 - j, rows.start(j), rows.right(j));
+}
+
+// The same runs of the rows on the screen, in no particular order: a row of the upper half with
+// its mirror image in the lower, each computed once. For solid outlines, where the order (which
+// only the line style follows) makes no difference. Each run is emit(y, x_left, x_right).
+template <typename Emit>
+void ellipse_outline_spans(const EllipseBox& e, Emit&& emit) {
+  const OutlineRows rows(e, true);
+  const int lo = std::min(rows.k_lo, rows.j_lo), hi = std::max(rows.k_hi, rows.j_hi);
+  for (int k = lo; k <= hi; ++k) {
+    const int right = rows.right(k), start = rows.start(k);
+    const int left = rows.mirror(right), left_end = std::min(rows.mirror(start), rows.centre_left());
+    if (k >= rows.k_lo && k <= rows.k_hi) {
+      emit(e.y1 + k, start, right);
+      if (left <= left_end) emit(e.y1 + k, left, left_end);
+    }
+    if (k >= rows.j_lo && k <= rows.j_hi) {
+      emit(e.y2 - k, start, right);
+      if (left <= left_end) emit(e.y2 - k, left, left_end);
+    }
+  }
 }
 
 // ---- arcs -------------------------------------------------------------------------------------
