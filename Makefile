@@ -49,9 +49,9 @@ serve:
 	@cd build-web && python3 -m http.server $(PORT) --bind 127.0.0.1 >/dev/null
 
 # Each benchmark nine times, interleaved with the others so that a busy spell of the machine
-# falls on several of them; the closing table takes the medians.
-BENCH_ARGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
-	--benchmark_report_aggregates_only=true
+# falls on several of them; the console shows the aggregates, the closing table the medians and
+# the best runs.
+BENCH_ARGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 bench: setup
 	@scripts/setup --bench
 	@cmake --preset bench >/dev/null

@@ -2,9 +2,9 @@
 // yardstick, both from this same run, so a reader sees where we stand at a glance.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,29 +50,34 @@ const std::vector<Row> k_rows = {
     {"frame through the palette", {"BM_convert_frame"}, "BM_opencv_lut_convert_frame"},
 };
 
-// The console output as usual, keeping each benchmark's real time per iteration in µs: the
-// median when repeated, else the one run.
+// Each benchmark's real time per iteration in µs: the median of its repetitions and the best
+// (shortest) of them, or both the one run's when it ran once. The console shows what it shows
+// without this reporter, the aggregates alone when a benchmark repeats.
+struct Times {
+  double median = -1, best = -1;
+};
+
 class Recorder : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> micros;
+  std::map<std::string, Times> times;
 
   // colours only on a terminal, so that a saved run reads as plain text
   Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
     for (const Run& r : runs) {
-      bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.error_occurred || (r.run_type == Run::RT_Aggregate && !median)) continue;
+      bool aggregate = r.run_type == Run::RT_Aggregate;
+      if (aggregate || r.repetitions <= 1) shown.push_back(r);
+      if (r.error_occurred || (aggregate && r.aggregate_name != "median")) continue;
       std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-      if (!median && medians_.count(name) != 0) continue;
-      micros[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
-      if (median) medians_.insert(name);
+      double micros = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
+      Times& t = times[name];
+      if (aggregate || r.repetitions <= 1) t.median = micros;
+      if (!aggregate) t.best = t.best < 0 ? micros : std::min(t.best, micros);
     }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
-
- private:
-  std::set<std::string> medians_;
 };
 
 // Rows for each image kernel this processor runs, measured directly (BM_image_kernel/<kernel>_store
@@ -91,24 +96,48 @@ std::vector<Row> kernel_rows() {
   return rows;
 }
 
-void print_table(const std::map<std::string, double>& micros) {
-  auto find = [&](const std::string& name) {
-    auto it = micros.find(name);
-    return it == micros.end() ? -1.0 : it->second;
+// "1.23 µs", or "-" for a time this run does not have.
+std::string shown(double micros) {
+  if (micros < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f µs", micros);
+  return text;
+}
+
+std::string ratio(double ours, double theirs) {
+  if (ours <= 0 || theirs < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", theirs / ours);
+  return text;
+}
+
+void print_table(const std::map<std::string, Times>& times) {
+  // our time: the sum of the row's benchmarks (-1 when one is missing)
+  auto ours = [&](const Row& row, double Times::*which) {
+    double sum = 0;
+    for (const std::string& name : row.ours) {
+      auto it = times.find(name);
+      if (it == times.end() || it->second.*which < 0) return -1.0;
+      sum += it->second.*which;
+    }
+    return sum;
+  };
+  auto theirs = [&](const Row& row, double Times::*which) {
+    auto it = times.find(row.opencv);
+    return it == times.end() ? -1.0 : it->second.*which;
   };
   std::vector<Row> rows = k_rows;
   for (Row& row : kernel_rows()) rows.push_back(row);
-  std::printf("\n| operation | Quorlith | OpenCV | ratio (> 1 = ahead) |\n|---|---|---|---|\n");
+  std::printf(
+      "\n| operation | Quorlith | OpenCV | ratio (> 1 = ahead) | best run: Quorlith | OpenCV | ratio |\n"
+      "|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
-    double ours = 0;
-    for (const std::string& name : row.ours) ours = find(name) < 0 || ours < 0 ? -1 : ours + find(name);
-    double theirs = find(row.opencv);
-    if (ours < 0) continue;  // filtered out of this run
-    if (theirs < 0) {
-      std::printf("| %s | %.2f µs | - | - |\n", row.operation.c_str(), ours);
-    } else {
-      std::printf("| %s | %.2f µs | %.2f µs | %.2f |\n", row.operation.c_str(), ours, theirs, theirs / ours);
-    }
+    double median = ours(row, &Times::median), best = ours(row, &Times::best);
+    if (median < 0) continue;  // filtered out of this run
+    double their_median = theirs(row, &Times::median), their_best = theirs(row, &Times::best);
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.operation.c_str(), shown(median).c_str(),
+                shown(their_median).c_str(), ratio(median, their_median).c_str(), shown(best).c_str(),
+                shown(their_best).c_str(), ratio(best, their_best).c_str());
   }
   for (const platform::planes::RowConversion& kernel : platform::planes::row_conversions())
     if (kernel.supported) {
@@ -136,6 +165,6 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  print_table(recorder.micros);
+  print_table(recorder.times);
   return 0;
 }
