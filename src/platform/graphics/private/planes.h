@@ -128,6 +128,22 @@ template <typename V>
   return action == _GOR || action == _GAND || action == _GXOR;
 }
 
+// Pixels first.. of a block, one vector's worth (image: their indices), put on the screen with
+// `action`. Only the block's first n pixels change: the others are written back as they were,
+// and a vector wholly past them is not touched.
+template <typename V, int block>
+[[gnu::always_inline]] inline void put_vector(uint8_t* screen, const V& image, int first, int n, int16_t action) {
+  constexpr int size = sizeof(V);
+  if (n <= first) return;
+  V s = reads_screen(action) || n < block ? load<V>(screen) : V{};
+  V out = combine(s, image, action);
+  if (n < block) {
+    V keep = bytes_below<V>(std::clamp(n - first, 0, size));
+    out = (out & keep) | (s & ~keep);
+  }
+  store(screen, out);
+}
+
 // ---- 64 pixels in 16-byte vectors ---------------------------------------------------------------
 
 struct Narrow {
@@ -179,10 +195,10 @@ struct Narrow {
     U64x2 r0 = mirror((U64x2)__builtin_shufflevector(groups47, groups03, 0, 4, 1, 5));
     U64x2 r1 = mirror((U64x2)__builtin_shufflevector(groups47, groups03, 2, 6, 3, 7));
     U8x16 c0 = (U8x16)r0 & 15, c2 = (U8x16)(r0 >> 4) & 15, c1 = (U8x16)r1 & 15, c3 = (U8x16)(r1 >> 4) & 15;
-    put_chunk(screen, c0, 0, n, action);
-    put_chunk(screen + 16, c1, 16, n, action);
-    put_chunk(screen + 32, c2, 32, n, action);
-    put_chunk(screen + 48, c3, 48, n, action);
+    put_vector<U8x16, pixels>(screen, c0, 0, n, action);
+    put_vector<U8x16, pixels>(screen + 16, c1, 16, n, action);
+    put_vector<U8x16, pixels>(screen + 32, c2, 32, n, action);
+    put_vector<U8x16, pixels>(screen + 48, c3, 48, n, action);
   }
 
   // Eight plane bytes in the low half of a vector.
@@ -190,16 +206,6 @@ struct Narrow {
     uint64_t q;
     std::memcpy(&q, p, 8);
     return (U8x16)U64x2{q, 0};
-  }
-
-  [[gnu::always_inline]] static void put_chunk(uint8_t* screen, const U8x16& image, int first, int n, int16_t action) {
-    U8x16 s = reads_screen(action) || n < pixels ? load<U8x16>(screen) : U8x16{};
-    U8x16 out = combine(s, image, action);
-    if (n < pixels) {
-      U8x16 keep = bytes_below<U8x16>(std::clamp(n - first, 0, 16));
-      out = (out & keep) | (s & ~keep);
-    }
-    store(screen, out);
   }
 };
 
@@ -256,19 +262,8 @@ struct Wide {
                                       60, 44, 28, 12, 52, 36, 20, 4, 61, 45, 29, 13, 53, 37, 21, 5,  //
                                       62, 46, 30, 14, 54, 38, 22, 6, 63, 47, 31, 15, 55, 39, 23, 7);
     U64x8 m = mirror((U64x8)y);
-    put_half(screen, (U8x64)m & 15, 0, n, action);
-    put_half(screen + 64, (U8x64)(m >> 4) & 15, 64, n, action);
-  }
-
-  [[gnu::always_inline]] static void put_half(uint8_t* screen, const U8x64& image, int first, int n, int16_t action) {
-    if (n <= first) return;  // none of its pixels change
-    U8x64 s = reads_screen(action) || n < pixels ? load<U8x64>(screen) : U8x64{};
-    U8x64 out = combine(s, image, action);
-    if (n < pixels) {
-      U8x64 keep = bytes_below<U8x64>(std::clamp(n - first, 0, 64));
-      out = (out & keep) | (s & ~keep);
-    }
-    store(screen, out);
+    put_vector<U8x64, pixels>(screen, (U8x64)m & 15, 0, n, action);
+    put_vector<U8x64, pixels>(screen + 64, (U8x64)(m >> 4) & 15, 64, n, action);
   }
 };
 
@@ -333,10 +328,9 @@ struct Affine {
                                        58, 42, 26, 10, 58, 42, 26, 10, 59, 43, 27, 11, 59, 43, 27, 11,  //
                                        60, 44, 28, 12, 60, 44, 28, 12, 61, 45, 29, 13, 61, 45, 29, 13,  //
                                        62, 46, 30, 14, 62, 46, 30, 14, 63, 47, 31, 15, 63, 47, 31, 15);
-    Wide::put_half(screen, mirror(la) & 15, 0, n, action);
-    Wide::put_half(screen + 64, mirror(lc) & 15, 64, n, action);
+    put_vector<U8x64, pixels>(screen, mirror(la) & 15, 0, n, action);
+    put_vector<U8x64, pixels>(screen + 64, mirror(lc) & 15, 64, n, action);
   }
-
 };
 
 #endif
