@@ -35,7 +35,6 @@ using globals::core;
 using globals::Tool;
 using workspace::k_area_bottom;
 using workspace::k_area_left;
-using workspace::k_area_right;
 using workspace::k_area_top;
 
 // ---- failure messages ---------------------------------------------------------------------
@@ -104,7 +103,9 @@ void show_readout() {
   platform::_outtext("             ");
   platform::_settextposition(row, 22);
   platform::_outtext(temp);
-  if (loop.h >= k_area_left && loop.v >= 50) toolbox::mouse_show();
+  // Right of the tool column and not above the conditional-off area's top, where a drawing
+  // press hides the cursor.
+  if (loop.h >= k_area_left && loop.v >= workspace::k_condoff_top) toolbox::mouse_show();
 }
 
 void pick_colors() {
@@ -117,7 +118,7 @@ void pick_colors() {
     core.border = workspace::getbordercolor();
     platform::_setvieworg(0, 0);
     platform::_setlinestyle(core.saved_linestyle);
-    platform::_rectangle(platform::_GBORDER, k_area_left, k_area_top, k_area_right, k_area_bottom);
+    workspace::draw_frame(platform::_GBORDER, workspace::k_area_frame);
     platform::_setcolor(core.draw_color);
     workspace::set_cad_logorg();
   }
@@ -151,12 +152,11 @@ void main_loop_pass() {
   }
   pick_colors();
   if (loop.rb != 0 && workspace::inXscreen(h, v)) workspace::reset_quorlith(h, v);
-  // The top strip (above y 45) is left out, so a press on "Patterns" keeps the current tool.
-  if ((loop.rb != 0 || loop.lb != 0) && h < k_area_left && v < 300 && v >= k_area_top) {
+  if ((loop.rb != 0 || loop.lb != 0) && workspace::on_tool_column(h, v)) {
     loop.type = workspace::get_shape(h, v);
   }
-  if ((loop.lb != 0 || loop.rb != 0) && v < 34 && h > 115) dialogs::get_font_info(h, v);
-  if (loop.lb != 0 && v < 34 && h > 15 && h < 115) open_fill_pattern_editor();
+  if ((loop.lb != 0 || loop.rb != 0) && dialogs::on_strip_dialogs(h, v)) dialogs::get_font_info(h, v);
+  if (loop.lb != 0 && dialogs::on_patterns_box(h, v)) open_fill_pattern_editor();
   if (loop.type == Tool::quit) {
     loop.esc_flag = quit_prompt(loop.oldtype);
     loop.type = loop.oldtype;

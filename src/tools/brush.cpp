@@ -4,6 +4,7 @@
 
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
+#include "workspace/layout.h"
 
 namespace tools {
 
@@ -18,9 +19,8 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   platform::_lineto(x2, y2);
 }
 
-// In the exchanged images x1 becomes a vertical offset; 197 is the start focus point's distance to
-// the top of the drawing area, so past it those four images are left out.
-constexpr int16_t k_swap_limit = 197;
+// In the exchanged images x1 becomes a vertical offset: past this limit those four are left out.
+constexpr int16_t k_swap_limit = workspace::k_home_to_area_top;
 
 }  // namespace
 

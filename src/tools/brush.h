@@ -8,7 +8,8 @@ namespace tools {
 
 // One stamp of `shape` at (x1, y1) relative to the focus point, and with mirror mode up to seven
 // more: the point's reflections through the focus point and its axes, then the same four with x
-// and y exchanged. The exchanged four are left out when |x1| > 197.
+// and y exchanged. The exchanged four are left out when |x1| passes the home focus point's
+// distance to the drawing area's top (197).
 void draw_paint2(int16_t x1, int16_t y1, int16_t shape);
 // One stamp of `shape` (1..5, anything else draws nothing) at (midx, midy), half-size bsize.
 void draw_paint(int16_t midx, int16_t midy, int16_t shape);

@@ -48,8 +48,7 @@ void clear_area() {
   platform::_getvideoconfig(&core.video_config);
   core.oldcolor = platform::_getcolor();
   platform::_setcolor(0);
-  platform::_rectangle(platform::_GFILLINTERIOR, workspace::k_area_left, workspace::k_area_top,
-                       workspace::k_area_right, workspace::k_area_bottom);
+  workspace::draw_frame(platform::_GFILLINTERIOR, workspace::k_area_frame);
   // Black would make the next figures invisible: pick a random visible colour instead.
   if (core.oldcolor == 0) core.oldcolor = static_cast<int16_t>(platform::rand() % 15 + 1);
   platform::_setcolor(core.oldcolor);
@@ -68,9 +67,10 @@ void lines_to_focus(int16_t x1, int16_t y1) {
   line_to_focus(neg(x1), y1);
   line_to_focus(x1, neg(y1));
   line_to_focus(neg(x1), neg(y1));
-  // x1 is about to serve as a y: 197 is the start focus point's distance to the area's top.
-  if (x1 < -197) x1 = -197;
-  if (x1 > 197) x1 = 197;
+  // x1 is about to serve as a y.
+  constexpr int16_t reach = workspace::k_home_to_area_top;
+  if (x1 < -reach) x1 = -reach;
+  if (x1 > reach) x1 = reach;
   line_to_focus(y1, x1);
   line_to_focus(neg(y1), x1);
   line_to_focus(y1, neg(x1));

@@ -4,6 +4,7 @@
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
 #include "workspace/layout.h"
+#include "workspace/tool_column.h"
 
 namespace workspace {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int16_t k_first_swatch_x = 275;
 constexpr int16_t k_pitch = 22;
-constexpr int16_t k_button_fill = 8;  // the tool buttons' own colour
 
 // Truncated toward zero and never range-checked: left of swatch 0 answers negatives, right of
 // swatch 15 answers 16; the library shows such indices as 15.
@@ -25,11 +25,6 @@ void fill_draw_color_box() {
 void fill_border_color_box() {
   const int16_t H = screen_height();
   platform::_rectangle(platform::_GFILLINTERIOR, 140, H - 31, 160, H - 11);
-}
-
-void draw_solid_icons(int16_t control) {
-  platform::_rectangle(control, 20, 156, 43, 179);
-  platform::_ellipse(control, 66, 156, 86, 179);
 }
 
 }  // namespace

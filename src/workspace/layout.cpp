@@ -24,6 +24,10 @@ void condoff_tool_column() {
   toolbox::mouse_condoff(k_condoff_left, k_condoff_top, k_condoff_right, k_condoff_bottom);
 }
 
+void draw_frame(int16_t control, const Frame& f) {
+  platform::_rectangle(control, f.left, f.top, f.right, f.bottom);
+}
+
 void draw_focus_cross(int16_t x, int16_t y) {
   platform::_moveto(x, k_area_top);
   platform::_lineto(x, k_area_bottom);
@@ -34,14 +38,10 @@ void draw_focus_cross(int16_t x, int16_t y) {
 void draw_screen() {
   const uint16_t style = platform::_getlinestyle();
   platform::_getvideoconfig(&core.video_config);
-  const int16_t X = core.video_config.numxpixels;
-  const int16_t Y = screen_height();
-
-  platform::_rectangle(platform::_GBORDER, 0, 0, X - 1, Y - 1);
-  platform::_rectangle(platform::_GBORDER, 8, 8, X - 8, 40);
-  platform::_rectangle(platform::_GBORDER, X / 6, 45, X - 8, Y - 40);
-  platform::_rectangle(platform::_GBORDER, X / 6, Y - 35, X - 8, Y - 8);
-  platform::_rectangle(platform::_GBORDER, 8, 45, X / 6 - 8, Y - 8);
+  for (const Frame& f :
+       {k_screen_frame, k_strip_frame, k_area_frame, k_color_bar_frame, k_tool_column_frame}) {
+    draw_frame(platform::_GBORDER, f);
+  }
 
   draw_menu();
 
@@ -59,10 +59,10 @@ void draw_grid() {
   toolbox::mouse_setpos(k_home_x, k_home_y);
 
   platform::_setcolor(0);
-  platform::_rectangle(platform::_GFILLINTERIOR, k_area_left, k_area_top, k_area_right, k_area_bottom);
+  draw_frame(platform::_GFILLINTERIOR, k_area_frame);
   platform::_setcolor(core.border);
   platform::_setlinestyle(core.saved_linestyle);
-  platform::_rectangle(platform::_GBORDER, k_area_left, k_area_top, k_area_right, k_area_bottom);
+  draw_frame(platform::_GBORDER, k_area_frame);
   platform::_setcolor(k_cross_color);
   platform::_setlinestyle(k_cross_style);
   draw_focus_cross(k_home_x, k_home_y);
@@ -75,7 +75,8 @@ void draw_grid() {
 }
 
 void mouse_adjust() {
-  toolbox::mouse_sethorz(10, 632);
+  // The drawing area's right edge is the rightmost the cursor goes.
+  toolbox::mouse_sethorz(10, k_area_right);
   toolbox::mouse_setvert(10, static_cast<int16_t>(screen_height() - 10));
   toolbox::mouse_setpos(k_home_x, k_home_y);
   toolbox::mouse_setsensitivity(70, 70, 70);

@@ -23,12 +23,12 @@ constexpr const char* k_title = " Quorlith";
 constexpr int16_t k_title_x = 10, k_title_y = 12;
 constexpr int16_t k_step = 5;
 
+// The band is the top strip's frame, emptied.
 void draw_band() {
-  const int16_t right = static_cast<int16_t>(core.video_config.numxpixels - 8);
   platform::_setcolor(0);
-  platform::_rectangle(platform::_GFILLINTERIOR, 8, 8, right, 40);
+  draw_frame(platform::_GFILLINTERIOR, k_strip_frame);
   platform::_setcolor(15);
-  platform::_rectangle(platform::_GBORDER, 8, 8, right, 40);
+  draw_frame(platform::_GBORDER, k_strip_frame);
 }
 
 }  // namespace

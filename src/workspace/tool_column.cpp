@@ -33,7 +33,6 @@ constexpr std::array<Button, 8> k_buttons = {{
 
 int16_t hit_bottom(const Button& b) { return b.y1 == 98 ? 142 : b.y2; }
 
-constexpr int16_t k_button_fill = 8;
 constexpr int16_t k_button_outline = 7;
 constexpr int16_t k_white = 15;
 
@@ -77,8 +76,7 @@ void draw_menu() {
 
   // The two solid icons show the drawing colour; the colour bar repaints them on every pick.
   platform::_setcolor(color);
-  platform::_rectangle(platform::_GFILLINTERIOR, 20, 156, 43, 179);
-  platform::_ellipse(platform::_GFILLINTERIOR, 66, 156, 86, 179);
+  draw_solid_icons(platform::_GFILLINTERIOR);
 
   platform::_setcolor(k_white);
   fonts::set_font(3, 5);
@@ -105,6 +103,11 @@ void draw_1stbox() {
   platform::_setcolor(k_white);
   platform::_rectangle(platform::_GBORDER, 17, H - 50, 50, H - 17);
   platform::_setcolor(color);
+}
+
+void draw_solid_icons(int16_t control) {
+  platform::_rectangle(control, 20, 156, 43, 179);
+  platform::_ellipse(control, 66, 156, 86, 179);
 }
 
 Tool get_shape(int16_t h, int16_t v) {
