@@ -13,7 +13,7 @@
 #include "app/snapshot.h"
 #include "app/state_report.h"
 #include "dialogs/fill_patterns.h"
-#include "dialogs/top_strip.h"
+#include "dialogs/strip_dialogs.h"
 #include "fonts/fonts.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
@@ -26,6 +26,7 @@
 #include "workspace/layout.h"
 #include "workspace/title.h"
 #include "workspace/tool_column.h"
+#include "workspace/top_strip.h"
 
 namespace app {
 
@@ -87,7 +88,7 @@ StartUp start_up() {
   toolbox::mouse_show();
   // Colour 9 stays current after the strip: tools draw in it until a colour is picked.
   platform::_setcolor(9);
-  dialogs::font_menu();
+  workspace::font_menu();
   platform::_setvieworg(core.MX, core.MY);
   return StartUp::ready;
 }
@@ -155,8 +156,8 @@ void main_loop_pass() {
   if ((loop.rb != 0 || loop.lb != 0) && workspace::on_tool_column(h, v)) {
     loop.type = workspace::get_shape(h, v);
   }
-  if ((loop.lb != 0 || loop.rb != 0) && dialogs::on_strip_dialogs(h, v)) dialogs::get_font_info(h, v);
-  if (loop.lb != 0 && dialogs::on_patterns_box(h, v)) open_fill_pattern_editor();
+  if ((loop.lb != 0 || loop.rb != 0) && workspace::on_strip_dialogs(h, v)) dialogs::get_font_info(h, v);
+  if (loop.lb != 0 && workspace::on_patterns_box(h, v)) open_fill_pattern_editor();
   if (loop.type == Tool::quit) {
     loop.esc_flag = quit_prompt(loop.oldtype);
     loop.type = loop.oldtype;

@@ -13,7 +13,7 @@
 #include "toolbox/keys.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
-#include "tools/brush.h"
+#include "workspace/brush_stamps.h"
 
 namespace dialogs {
 
@@ -90,7 +90,7 @@ void update_newbox(int16_t midx, int16_t midy, int16_t shape) {
                    static_cast<int16_t>(midx + 25), static_cast<int16_t>(midy + 25)};
   drawrect(1, r);
   platform::_setcolor(15);
-  tools::draw_paint(midx, midy, shape);
+  workspace::draw_paint(midx, midy, shape);
 }
 
 namespace {
@@ -121,7 +121,7 @@ void draw_cells() {
 void draw_samples() {
   for (int16_t shape = 1; shape <= 5; ++shape) {
     const rect_struct r = shape < 5 ? cell(1, shape) : cell(2, 1);
-    tools::draw_paint(static_cast<int16_t>(r.x1 + k_stamp_offset),
+    workspace::draw_paint(static_cast<int16_t>(r.x1 + k_stamp_offset),
                       static_cast<int16_t>(r.y1 + k_stamp_offset), shape);
   }
 }

@@ -11,7 +11,7 @@
 #include "toolbox/keys.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
-#include "tools/brush.h"
+#include "workspace/brush_stamps.h"
 #include "workspace/layout.h"
 
 namespace tools {
@@ -83,7 +83,7 @@ void take_start(ArcTool& t, int16_t dx, int16_t dy) {
   t.xb = dx;
   t.yb = dy;
   platform::_setcolor(k_start_color);
-  draw_star(t.xb, t.yb);  // the brush's five-pixel stamp
+  workspace::draw_star(t.xb, t.yb);  // the brush's five-pixel stamp
   platform::_moveto(t.xb, t.yb);
   platform::_lineto(0, 0);
   t.stage = Stage::start_set;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "dialogs/top_strip.h"
+#include "dialogs/strip_dialogs.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"

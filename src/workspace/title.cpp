@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "globals/globals.h"
-#include "dialogs/top_strip.h"
 #include "fonts/fonts.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "workspace/layout.h"
+#include "workspace/top_strip.h"
 
 namespace workspace {
 
@@ -83,7 +83,7 @@ void scroll_intro() {
   }
 
   palette::remap_std_palette();
-  dialogs::font_menu();
+  font_menu();
   set_cad_logorg();
 }
 

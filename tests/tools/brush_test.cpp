@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/machine/machine.h"
 #include "tools/brush.h"
+#include "workspace/brush_stamps.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class BrushTest : public ::testing::Test {
 
 TEST_F(BrushTest, shape_values_outside_1_to_5_stamp_nothing) {
   for (const int16_t shape : {int16_t{0}, int16_t{-1}, int16_t{6}, int16_t{8}, int16_t{-32768}, int16_t{32767}}) {
-    tools::draw_paint(320, 240, shape);
+    workspace::draw_paint(320, 240, shape);
     tools::draw_paint2(20, 30, shape);
     EXPECT_EQ(count(6), 0) << shape;
   }
@@ -41,11 +42,11 @@ TEST_F(BrushTest, shape_values_outside_1_to_5_stamp_nothing) {
 TEST_F(BrushTest, the_star_ignores_the_size_and_every_stamp_keeps_the_colour) {
   for (const int16_t size : {int16_t{1}, int16_t{20}}) {
     globals::core.bsize = size;
-    tools::draw_paint(100, 100, 1);
+    workspace::draw_paint(100, 100, 1);
     EXPECT_EQ(count(6), 5) << size;
   }
   for (int16_t shape = 1; shape <= 5; ++shape) {
-    tools::draw_paint(300, 300, shape);
+    workspace::draw_paint(300, 300, shape);
     EXPECT_EQ(platform::_getcolor(), 6) << shape;
   }
 }

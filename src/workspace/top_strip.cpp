@@ -1,16 +1,14 @@
-// The top strip of five labelled boxes, and the dispatch of a press on it to its dialog.
-#include "dialogs/top_strip.h"
+// The top strip of five labelled boxes: drawing it, and which box a press is on.
+#include "workspace/top_strip.h"
 
 #include <array>
 
-#include "dialogs/font_dialogs.h"
-#include "dialogs/text_vector.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/mousefun.h"
 
-namespace dialogs {
+namespace workspace {
 
 namespace {
 
@@ -76,33 +74,4 @@ int16_t font_menu() {
   return 1;
 }
 
-void get_font_info(int16_t h, int16_t v) {
-  (void)v;  // only the x position selects a box
-  auto& core = globals::core;
-  // Inside the boxes only: their borders and the gaps open nothing.
-  switch (strip_box_at(h)) {
-    case StripBox::sizes:
-      core.size = get_font_size(core.size);
-      fonts::set_font(core.font1, core.size);
-      break;
-    case StripBox::vectors:
-      // The dialog's own font, font 3 at size 8, stays current.
-      get_vector();
-      break;
-    case StripBox::fonts: {
-      // A cancelled dialog keeps the font number, so font1 is always one set_font knows; the
-      // dialog's last sample font then stays current.
-      const int16_t font = fonttype();
-      if (font > -1) {
-        core.font1 = font;
-        fonts::set_font(core.font1, core.size);
-      }
-      break;
-    }
-    case StripBox::patterns:
-    case StripBox::colors:
-    case StripBox::none: break;  // nothing here
-  }
-}
-
-}  // namespace dialogs
+}  // namespace workspace

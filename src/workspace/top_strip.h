@@ -1,9 +1,10 @@
-// The top strip of five labelled boxes, which box a press is on, and the dispatch of a press on it.
+// The top strip of five labelled boxes above the drawing area, and which box a press is on. The
+// dialogs behind the boxes are opened by dialogs::get_font_info.
 #pragma once
 
 #include <cstdint>
 
-namespace dialogs {
+namespace workspace {
 
 enum class StripBox { none, patterns, fonts, sizes, vectors, colors };
 
@@ -18,7 +19,8 @@ bool on_strip_dialogs(int16_t h, int16_t v);
 // A press inside the "Patterns" box, which the main loop answers with the fill pattern editor.
 bool on_patterns_box(int16_t h, int16_t v);
 
+// Draws the strip over whatever lies there, with font 2 at size 5 and the text direction across
+// left current and the view origin at the screen's top left. Always answers 1.
 int16_t font_menu();
-void get_font_info(int16_t h, int16_t v);
 
-}  // namespace dialogs
+}  // namespace workspace
