@@ -7,7 +7,7 @@
 #include "app/program_state.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/machine.h"
-#include "tools/remap.h"
+#include "tools/area_remap.h"
 #include "workspace/layout.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pc.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "tools/text_tool.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/getkey.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 

@@ -11,7 +11,7 @@
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "toolbox/getkey.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 

@@ -5,7 +5,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 
 namespace palette {
 

@@ -2,7 +2,7 @@
 #include "toolbox/getkey.h"
 
 #include "platform/machine/pc.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
 
 namespace toolbox {

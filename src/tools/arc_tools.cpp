@@ -8,7 +8,7 @@
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 #include "workspace/brush_stamps.h"

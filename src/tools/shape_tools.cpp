@@ -8,8 +8,8 @@
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 #include "tools/arc_tools.h"
+#include "tools/area_remap.h"
 #include "tools/brush.h"
-#include "tools/remap.h"
 #include "tools/text_tool.h"
 #include "workspace/layout.h"
 

@@ -12,7 +12,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/sound.h"
 
 namespace workspace {

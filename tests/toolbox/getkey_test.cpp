@@ -1,7 +1,7 @@
 // getkey and getkey_or_mouse: key codes, and mouse gestures turned into keys.
 #include "toolbox/getkey.h"
 
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // which recolour a rectangle pixel by pixel and give way to any key at once.
 //
 // Sections: the prompt's box and keys; the four rules; getmaptype, remap2 and remap_screen.
-#include "tools/remap.h"
+#include "tools/area_remap.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
-#include "toolbox/keys.h"
+#include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
 #include "toolbox/sound.h"
 #include "workspace/layout.h"
