@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build bench setup fuzz monkey clean install package web serve
+.PHONY: run test build bench setup fuzz monkey clean install package web serve asan
 
 setup:
 	@scripts/setup
@@ -57,6 +57,12 @@ bench: setup
 	@cmake --preset bench >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/quorlith_bench $(BENCH_ARGS)
+
+# The whole tree (program, tests, fuzzers) built with clang, AddressSanitizer and UBSan into
+# build-asan (warnings are errors under CI); `ctest --test-dir build-asan` then runs it.
+asan: setup
+	@cmake --preset asan $(if $(CI),-DQUORLITH_WERROR=ON) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
 
 # Longer fuzzing runs of the font reader, the font option parser, the file opener and the script
 # parser (SECONDS each).

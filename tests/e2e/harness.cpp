@@ -123,7 +123,7 @@ struct JsonParser {
         std::string key;
         if (!parse_string(key)) return false;
         if (!take(':')) return fail("expected :");
-        v.object.emplace_back(key, Json{});
+        v.object.push_back({key, Json{}});
         if (!parse_value(v.object.back().second)) return false;
       } while (take(','));
       return take('}') || fail("expected , or }");

@@ -27,6 +27,8 @@ namespace e2e {
 
 // ---- JSON (the state file) --------------------------------------------------------------------
 
+struct JsonMember;
+
 struct Json {
   enum class Type { null, boolean, number, string, array, object };
   Type type = Type::null;
@@ -34,7 +36,9 @@ struct Json {
   double number = 0.0;
   std::string string;
   std::vector<Json> array;
-  std::vector<std::pair<std::string, Json>> object;  // in file order
+  // A named struct, not a std::pair: clang 14 with libstdc++ 12 cannot complete a pair holding
+  // the type being defined.
+  std::vector<JsonMember> object;  // in file order
 
   bool is_null() const { return type == Type::null; }
   bool has(const std::string& key) const;
@@ -43,6 +47,11 @@ struct Json {
   const Json& operator[](size_t index) const { return array.at(index); }
   int as_int() const { return static_cast<int>(number); }
   int64_t as_int64() const { return static_cast<int64_t>(number); }
+};
+
+struct JsonMember {
+  std::string first;
+  Json second;
 };
 
 // Parses JSON text; nullopt (and a message in error) when it is not valid JSON.
