@@ -10,10 +10,10 @@ namespace platform::sdl {
 namespace {
 // How far ahead of the device the queue is kept, so that the device never runs dry between
 // two feeds (it takes 512 samples, about 12 ms, at a time).
-constexpr uint32_t k_latency_samples = k_sample_rate * 60 / 1000;
-constexpr uint32_t k_low_water_samples = k_sample_rate * 20 / 1000;
+constexpr uint32_t k_latency_samples = present::k_sample_rate * 60 / 1000;
+constexpr uint32_t k_low_water_samples = present::k_sample_rate * 20 / 1000;
 // Beyond this the program runs faster than real time (speed max): drop rather than lag.
-constexpr uint32_t k_max_queued_samples = k_sample_rate / 2;
+constexpr uint32_t k_max_queued_samples = present::k_sample_rate / 2;
 constexpr uint32_t k_bytes_per_sample = sizeof(int16_t);
 constexpr uint64_t k_drain_limit_ms = 1000;
 
@@ -41,7 +41,7 @@ void open_audio(Audio& a, uint64_t now_ns) {
   quieten_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
-  want.freq = k_sample_rate;
+  want.freq = present::k_sample_rate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
@@ -52,7 +52,7 @@ void open_audio(Audio& a, uint64_t now_ns) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  start_wave(a.wave, now_ns);
+  present::start_wave(a.wave, now_ns);
   SDL_PauseAudioDevice(a.device, 0);
 }
 
@@ -67,7 +67,7 @@ void close_audio(Audio& a) {
 }
 
 void audio_tone_change(Audio& a, uint64_t t_ns, double frequency_hz) {
-  if (a.device != 0) tone_change(a.wave, t_ns, frequency_hz);
+  if (a.device != 0) present::tone_change(a.wave, t_ns, frequency_hz);
 }
 
 bool audio_sounding(const Audio& a) {
@@ -77,7 +77,7 @@ bool audio_sounding(const Audio& a) {
 void feed_audio(Audio& a, uint64_t now_ns) {
   if (a.device == 0) return;
   a.buffer.clear();
-  bool silent = render_until(a.wave, now_ns, a.buffer);
+  bool silent = present::render_until(a.wave, now_ns, a.buffer);
   if (a.buffer.empty()) return;
   uint32_t queued = SDL_GetQueuedAudioSize(a.device) / k_bytes_per_sample;
   // Silence after the last sound needs no samples: the device plays silence when dry.

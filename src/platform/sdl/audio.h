@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/square_wave.h"
+#include "platform/present/square_wave.h"
 
 namespace platform::sdl {
 
@@ -13,7 +13,7 @@ namespace platform::sdl {
 struct Audio {
   uint32_t device = 0;
   bool tried = false;  // opening is tried once: no device means silence, without complaint
-  SquareWave wave;
+  present::SquareWave wave;
   std::vector<int16_t> buffer;
 };
 

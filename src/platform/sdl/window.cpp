@@ -9,7 +9,7 @@
 
 #include "platform/graphics/present.h"
 #include "platform/machine/machine.h"
-#include "platform/sdl/cursor.h"
+#include "platform/present/cursor.h"
 #include "platform/sdl/host_pointer.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_manager.h"
@@ -205,7 +205,7 @@ void present(Window& w, const Machine& m) {
   if (!window_open(w)) return;
   PresentedView view = view_of(m);
   convert_frame(m.graphics.fb, m.graphics.palette, w.frame);
-  if (view.cursor_shown) draw_cursor(w.frame, view.cursor_x, view.cursor_y);
+  if (view.cursor_shown) present::draw_cursor(w.frame, view.cursor_x, view.cursor_y);
   SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
   Letterbox box = current_letterbox(w);
   SDL_Rect dst{box.x, box.y, box.w, box.h};

@@ -14,7 +14,7 @@
 #include "platform/host/script.h"
 #include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
-#include "platform/sdl/cursor.h"
+#include "platform/present/cursor.h"
 #include "platform/web/page.h"
 
 namespace platform {
@@ -39,10 +39,10 @@ constexpr double k_idle_wait_ms = 1000.0;
 
 // Sound: handed to the page in chunks of about 20 ms, kept 60 ms ahead of the audio clock when
 // a tone starts, and dropped rather than queued beyond half a second (speed "max").
-constexpr size_t k_audio_chunk = sdl::k_sample_rate / 50;
-constexpr double k_latency_samples = sdl::k_sample_rate * 60.0 / 1000.0;
-constexpr double k_low_water_samples = sdl::k_sample_rate * 20.0 / 1000.0;
-constexpr double k_max_queued_samples = sdl::k_sample_rate / 2.0;
+constexpr size_t k_audio_chunk = present::k_sample_rate / 50;
+constexpr double k_latency_samples = present::k_sample_rate * 60.0 / 1000.0;
+constexpr double k_low_water_samples = present::k_sample_rate * 20.0 / 1000.0;
+constexpr double k_max_queued_samples = present::k_sample_rate / 2.0;
 
 // A palette value with its red and blue channels exchanged: the presentation code writes
 // 0xAARRGGBB words, and a word 0xAABBGGRR is the RGBA byte order a canvas takes.
@@ -176,7 +176,7 @@ void WebBackend::present(Machine& m) {
   std::array<uint32_t, 16> palette;
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = swap_red_blue(m.graphics.palette[i]);
   convert_frame(m.graphics.fb, palette, frame_);
-  if (view.cursor_shown) sdl::draw_cursor(frame_, view.cursor_x, view.cursor_y);
+  if (view.cursor_shown) present::draw_cursor(frame_, view.cursor_x, view.cursor_y);
   qw_present(reinterpret_cast<const uint8_t*>(frame_.data()));
   presented_ = view;
   const double end = qw_now_ms();
@@ -189,7 +189,7 @@ void WebBackend::present(Machine& m) {
 // ---- sound ------------------------------------------------------------------------------------
 
 void WebBackend::speaker_changed(Machine& m, double frequency_hz) {
-  if (audio_started_) sdl::tone_change(wave_, m.clock.now_ns, frequency_hz);
+  if (audio_started_) present::tone_change(wave_, m.clock.now_ns, frequency_hz);
 }
 
 // The same wave as the window's: rendered for emulated time as it passes and queued on the
@@ -197,10 +197,10 @@ void WebBackend::speaker_changed(Machine& m, double frequency_hz) {
 void WebBackend::feed_audio(Machine& m, bool flush) {
   if (!audio_started_) {
     if (qw_audio_ready() == 0) return;
-    sdl::start_wave(wave_, m.clock.now_ns);
+    present::start_wave(wave_, m.clock.now_ns);
     audio_started_ = true;
   }
-  if (!sdl::render_until(wave_, m.clock.now_ns, samples_)) chunk_silent_ = false;
+  if (!present::render_until(wave_, m.clock.now_ns, samples_)) chunk_silent_ = false;
   if (samples_.empty() || (!flush && samples_.size() < k_audio_chunk)) return;
   const double queued = qw_audio_queued();
   const bool silent = chunk_silent_;

@@ -10,7 +10,7 @@
 
 #include "platform/host/presented_view.h"
 #include "platform/machine/backend.h"
-#include "platform/sdl/square_wave.h"
+#include "platform/present/square_wave.h"
 
 namespace platform {
 
@@ -82,7 +82,7 @@ class WebBackend final : public Backend {
   std::vector<uint32_t> frame_;      // RGBA bytes, 640x480
   FrameCosts costs_;
   bool audio_started_ = false;
-  sdl::SquareWave wave_;
+  present::SquareWave wave_;
   std::vector<int16_t> samples_;     // rendered, not yet handed to the page
   bool chunk_silent_ = true;         // every sample in samples_ is silence
   std::optional<ScriptCapture> capture_;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace platform::sdl {
+namespace platform::present {
 
 inline constexpr int k_cursor_width = 11;
 inline constexpr int k_cursor_height = 16;
@@ -13,4 +13,4 @@ inline constexpr int k_cursor_height = 16;
 // frame's edges. The frame is a copy for presentation, never the emulated framebuffer.
 void draw_cursor(std::span<uint32_t> frame, int x, int y);
 
-}  // namespace platform::sdl
+}  // namespace platform::present

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-#include "platform/sdl/cursor.h"
+#include "platform/present/cursor.h"
 
-namespace platform::sdl {
+namespace platform::present {
 namespace {
 
 constexpr uint32_t k_grey = 0xFF808080;
@@ -23,7 +23,7 @@ struct Frame {
   }
 };
 
-TEST(SdlCursor, arrow_has_its_tip_at_the_hot_spot_a_black_outline_and_white_inside) {
+TEST(ArrowCursor, arrow_has_its_tip_at_the_hot_spot_a_black_outline_and_white_inside) {
   Frame f;
   draw_cursor(f.px, 100, 50);
   EXPECT_EQ(f.at(100, 50), k_black);   // the tip
@@ -41,7 +41,7 @@ TEST(SdlCursor, arrow_has_its_tip_at_the_hot_spot_a_black_outline_and_white_insi
   EXPECT_GT(inside, 60);
 }
 
-TEST(SdlCursor, arrow_is_clipped_at_every_screen_edge) {
+TEST(ArrowCursor, arrow_is_clipped_at_every_screen_edge) {
   Frame whole;
   draw_cursor(whole.px, 300, 200);
   int full = whole.changed();
@@ -62,4 +62,4 @@ TEST(SdlCursor, arrow_is_clipped_at_every_screen_edge) {
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform::present

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/sdl/audio.h"
+#include "platform/present/square_wave.h"
 
-namespace platform::sdl {
+namespace platform::present {
 namespace {
 
 constexpr uint64_t k_ms = 1000000;
@@ -16,7 +16,7 @@ int count_nonzero(const std::vector<int16_t>& s, size_t from, size_t to) {
   return n;
 }
 
-TEST(SdlAudio, sample_index_is_the_first_sample_at_or_after_a_time_and_never_overflows) {
+TEST(SquareWave, sample_index_is_the_first_sample_at_or_after_a_time_and_never_overflows) {
   EXPECT_EQ(sample_at(0), 0u);
   EXPECT_EQ(sample_at(1), 1u);
   EXPECT_EQ(sample_at(1000000000ULL), 44100u);
@@ -24,7 +24,7 @@ TEST(SdlAudio, sample_index_is_the_first_sample_at_or_after_a_time_and_never_ove
   EXPECT_EQ(sample_at(36000ULL * 1000000000ULL), 36000ULL * 44100ULL);  // ten hours
 }
 
-TEST(SdlAudio, a_tone_is_a_square_wave_of_its_frequency_at_a_fifth_of_full_scale) {
+TEST(SquareWave, a_tone_is_a_square_wave_of_its_frequency_at_a_fifth_of_full_scale) {
   SquareWave w;
   tone_change(w, 0, 441.0);  // a period of exactly 100 samples
   std::vector<int16_t> s;
@@ -38,7 +38,7 @@ TEST(SdlAudio, a_tone_is_a_square_wave_of_its_frequency_at_a_fifth_of_full_scale
   EXPECT_NEAR(rising, 440, 1);
 }
 
-TEST(SdlAudio, tones_start_and_stop_at_their_emulated_times) {
+TEST(SquareWave, tones_start_and_stop_at_their_emulated_times) {
   SquareWave w;
   tone_change(w, 10 * k_ms, 1000.0);
   tone_change(w, 65 * k_ms, 0.0);  // one timer tick or so of sound
@@ -55,7 +55,7 @@ TEST(SdlAudio, tones_start_and_stop_at_their_emulated_times) {
   EXPECT_EQ(after.size(), 4410u);
 }
 
-TEST(SdlAudio, rendering_in_pieces_gives_the_same_samples_as_at_once) {
+TEST(SquareWave, rendering_in_pieces_gives_the_same_samples_as_at_once) {
   auto make = [] {
     SquareWave w;
     tone_change(w, 3 * k_ms, 660.31);
@@ -71,7 +71,7 @@ TEST(SdlAudio, rendering_in_pieces_gives_the_same_samples_as_at_once) {
   EXPECT_EQ(a, b);
 }
 
-TEST(SdlAudio, inaudible_frequencies_are_silent_and_a_started_wave_skips_the_past) {
+TEST(SquareWave, inaudible_frequencies_are_silent_and_a_started_wave_skips_the_past) {
   SquareWave w;
   tone_change(w, 0, 1193180.0);  // divisor 1
   std::vector<int16_t> s;
@@ -89,4 +89,4 @@ TEST(SdlAudio, inaudible_frequencies_are_silent_and_a_started_wave_skips_the_pas
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform::present

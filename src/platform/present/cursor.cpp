@@ -1,11 +1,11 @@
 // The arrow cursor drawn over each presented frame.
-#include "platform/sdl/cursor.h"
+#include "platform/present/cursor.h"
 
 #include <string_view>
 
 #include "platform/graphics/graphics.h"
 
-namespace platform::sdl {
+namespace platform::present {
 
 namespace {
 // '#' outline (black), 'o' fill (white), '.' transparent. Row 0 is the tip (the hot spot).
@@ -45,4 +45,4 @@ void draw_cursor(std::span<uint32_t> frame, int x, int y) {
   }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::present

@@ -8,7 +8,7 @@
 
 #include "platform/machine/speaker.h"
 
-namespace platform::sdl {
+namespace platform::present {
 
 inline constexpr int k_sample_rate = 44100;
 inline constexpr int16_t k_amplitude = 6554;  // 20% of full scale: the speaker was never loud
@@ -33,4 +33,4 @@ void tone_change(SquareWave& wave, uint64_t t_ns, double frequency_hz);
 // true when every appended sample is silent.
 bool render_until(SquareWave& wave, uint64_t until_ns, std::vector<int16_t>& out);
 
-}  // namespace platform::sdl
+}  // namespace platform::present

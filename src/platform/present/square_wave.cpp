@@ -1,9 +1,9 @@
 // The square wave synthesiser: the speaker's tone changes turned into 44100 Hz samples.
-#include "platform/sdl/square_wave.h"
+#include "platform/present/square_wave.h"
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform::present {
 
 uint64_t sample_at(uint64_t t_ns) {
   // ceil(t * 44100 / 1e9) without overflow: 44100 / 1e9 = 441 / 1e7.
@@ -45,4 +45,4 @@ bool render_until(SquareWave& wave, uint64_t until_ns, std::vector<int16_t>& out
   return silent;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::present
