@@ -3,6 +3,8 @@
 //
 // Sections: options, parsing, the machine's settings, the run and its outputs.
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +46,7 @@ struct Options {
   std::string fonts;
   std::string save_dir, open;
   std::string capture_dir = ".", video;
+  std::string messages;
   bool no_mouse = false;
   std::optional<int> mouse_buttons;
   bool no_display = false;
@@ -60,6 +63,7 @@ constexpr const char* k_usage =
     "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
     "  --audio-out OUT.wav    the speaker's sound\n"
     "  --video OUT.gif        the screen as an animated GIF, from power-on to the end\n"
+    "  --messages OUT.txt     every message the window would show (saved, refused ...), one a line\n"
     "  --speed X|max          run the PC X (0.01 to 100) times faster, or as fast as possible\n"
     "                         (max keeps a processor core busy even while the program idles)\n"
     "  --scale N              window scale (default: 2 when the display allows; lowered\n"
@@ -148,6 +152,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--open") o.open = value();
     else if (arg == "--capture-dir") o.capture_dir = value();
     else if (arg == "--video") o.video = value();
+    else if (arg == "--messages") o.messages = value();
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
@@ -263,6 +268,40 @@ class NoDisplay : public platform::Backend {
   std::unique_ptr<platform::Backend> inner_;
 };
 
+// Every message of the host's services also goes, one a line, into a file (--messages), as it
+// comes, so that a scripted run shows what a user would have read.
+class MessageLog : public platform::Backend {
+ public:
+  MessageLog(std::unique_ptr<platform::Backend> inner, const std::string& path)
+      : inner_(std::move(inner)), file_(std::fopen(path.c_str(), "w")) {}
+  ~MessageLog() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
+  bool opened() const { return file_ != nullptr; }
+  bool open_display(platform::Machine& m) override { return inner_->open_display(m); }
+  void close_display(platform::Machine& m) override { inner_->close_display(m); }
+  void sync(platform::Machine& m) override { inner_->sync(m); }
+  void wait_for_input(platform::Machine& m) override { inner_->wait_for_input(m); }
+  void speaker_changed(platform::Machine& m, double hz) override { inner_->speaker_changed(m, hz); }
+  void show_message(platform::Machine& m, const std::string& text) override {
+    if (file_ != nullptr) {
+      std::fprintf(file_, "%s\n", text.c_str());
+      std::fflush(file_);
+    }
+    inner_->show_message(m, text);
+  }
+
+ private:
+  std::unique_ptr<platform::Backend> inner_;
+  std::FILE* file_;
+};
+
+// A signal ends a scripted run the way the end of its script does (the window's backend hears
+// the usual ones through SDL, as a closed window).
+extern "C" void on_stop_signal(int signal) { platform::stop_signal = signal; }
+
 // A save or an open was refused during the run (each reported when it happened).
 constexpr int k_session_refused = 4;
 // An output file of the run could not be written (each reported, the others still written).
@@ -361,6 +400,22 @@ int main(int argc, char** argv) {
     backend = platform::make_desktop_backend(desktop);
     if (o.no_display) backend = std::make_unique<NoDisplay>(std::move(backend));
   }
+  if (!o.messages.empty()) {
+    auto log = std::make_unique<MessageLog>(std::move(backend), o.messages);
+    if (!log->opened()) {
+      std::fprintf(stderr, "quorlith: cannot write the messages to %s: %s\n", platform::escaped(o.messages).c_str(),
+                   std::strerror(errno));
+      return k_output_failed;
+    }
+    backend = std::move(log);
+  }
+  if (o.headless) {
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, on_stop_signal);
+#endif
+  }
   m->backend = backend.get();
 
   int status = 0;
@@ -371,6 +426,9 @@ int main(int argc, char** argv) {
   } catch (const platform::WindowClosed&) {
     status = 0;  // the program normally catches this itself
   }
+  // Whatever ended the run, the saves asked for are written now (the machine has told the host
+  // already when the run ended inside the program).
+  captures.ending(*m);
   captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;
@@ -380,5 +438,6 @@ int main(int argc, char** argv) {
   if (captures.failures() > 0) written = false;
   if (status == 0 && !written) status = k_output_failed;
   if (status == 0 && session.failures() > 0) status = k_session_refused;
+  if (platform::stop_signal != 0) status = 128 + platform::stop_signal;
   return status;
 }

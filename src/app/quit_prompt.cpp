@@ -39,6 +39,7 @@ void draw_prompt_box() {
 }  // namespace
 
 uint8_t quit_prompt(globals::Tool type) {
+  const platform::InPhase prompt(platform::Phase::prompt);
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&core.video_config);
   platform::_setfillmask(nullptr);

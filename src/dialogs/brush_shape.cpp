@@ -231,6 +231,7 @@ int16_t result_of(const BrushDialog& d) {
 // ---- get_brush_shape ----------------------------------------------------------------------
 
 int16_t get_brush_shape(int16_t oldshape) {
+  const platform::InPhase dialog(platform::Phase::dialog);
   const int16_t color = platform::_getcolor();
   auto& saved = globals::buffers.screen_buffer;
 

@@ -12,6 +12,7 @@
 #include "globals/globals.h"
 #include "palette/palette.h"
 #include "platform/graphics/graphics.h"
+#include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
 #include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
@@ -123,6 +124,7 @@ void wait_for_buttons_up() {
 // ---- the dialog ---------------------------------------------------------------------------
 
 void remap_color(int16_t col) {
+  const platform::InPhase dialog(platform::Phase::dialog);
   const int16_t color = platform::_getcolor();
   platform::_setvieworg(0, 0);
   toolbox::mouse_hide();

@@ -135,6 +135,7 @@ void close_dialog(int16_t col, platform::xycoord text_vector) {
 // ---- the dialog ---------------------------------------------------------------------------
 
 void get_fillmask() {
+  const platform::InPhase dialog(platform::Phase::dialog);
   const int16_t col = platform::_getcolor();
   platform::_setvieworg(0, 0);
   toolbox::mouse_hide();

@@ -10,6 +10,7 @@
 #include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "platform/graphics/graphics.h"
+#include "platform/machine/pc.h"
 #include "toolbox/getkey.h"
 #include "toolbox/key_codes.h"
 #include "toolbox/mousefun.h"
@@ -124,6 +125,7 @@ int16_t size_after(uint16_t k, int16_t s) {
 }  // namespace
 
 int16_t fonttype() {
+  const platform::InPhase look(platform::Phase::help_page);
   // Remembered so that picking a font leaves the drawing colour as it was.
   const int16_t color = platform::_getcolor();
   platform::_setvieworg(0, 0);

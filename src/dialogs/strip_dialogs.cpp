@@ -5,11 +5,13 @@
 #include "dialogs/text_vector.h"
 #include "fonts/fonts.h"
 #include "globals/globals.h"
+#include "platform/machine/pc.h"
 #include "workspace/top_strip.h"
 
 namespace dialogs {
 
 void get_font_info(int16_t h, int16_t v) {
+  const platform::InPhase dialog(platform::Phase::dialog);
   (void)v;  // only the x position selects a box
   auto& core = globals::core;
   using workspace::StripBox;

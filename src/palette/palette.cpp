@@ -70,6 +70,7 @@ uint32_t get_color(int16_t& type1, int16_t& r, int16_t& g, int16_t& b) {
 void remap_std_palette() { platform::_remapallpalette(c_array3.data()); }
 
 void cycle_palette() {
+  const platform::InPhase cycling(platform::Phase::cycling);
   platform::videoconfig vc{};
   platform::_getvideoconfig(&vc);
   int16_t index = 1;
@@ -87,6 +88,7 @@ void cycle_palette() {
 }
 
 void cycle3() {
+  const platform::InPhase cycling(platform::Phase::cycling);
   const auto& used = globals::core.color_used;
   bool any = false;
   for (int i = 1; i <= 15; ++i) any = any || used[i] != 0;

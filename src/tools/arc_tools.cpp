@@ -131,6 +131,7 @@ void take_key(ArcTool& t) {
 }  // namespace
 
 void draw_arc(int16_t fill_type) {
+  const platform::InPhase stage(platform::Phase::tool_stage);
   ArcTool t;
   t.fill_type = fill_type;
   t.entry_color = platform::_getcolor();

@@ -136,6 +136,7 @@ void by_rows(const Bounds& b, Remap& r, Pixel pixel) {
 // ---- getmaptype, remap2 and remap_screen --------------------------------------------------
 
 int16_t getmaptype() {
+  const platform::InPhase prompt(platform::Phase::prompt);
   platform::_setvieworg(0, 0);
   platform::_setbkcolor(0);
   toolbox::mouse_hide();

@@ -126,6 +126,7 @@ void tool_action(Tool type, int16_t h, int16_t v, const Corners& c, int16_t& lb)
 }  // namespace
 
 void drawing_press(Tool type, int16_t h, int16_t v, int16_t& lb) {
+  const platform::InPhase drawing(platform::Phase::drawing);
   if (core.soundon) {
     core.oldcolor = platform::_getcolor();
     toolbox::note(static_cast<int16_t>(200 * core.oldcolor + platform::rand() % 2000), 1);

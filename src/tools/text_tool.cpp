@@ -73,6 +73,7 @@ void draw_plus(int16_t x, int16_t y) {
 // A press in the drawing area sets the position there; the old cursor is painted black, not
 // restored, and the new one is not part of the stored strip, so the first key removes it.
 void place_at(TextEntry& t, int16_t h, int16_t v) {
+  platform::enter_phase(platform::Phase::text_entry);  // a new line
   t.x = h;
   t.y = v;
   platform::_setcolor(0);
@@ -119,6 +120,7 @@ void moved(TextEntry& t) {
   store_strip(t);
   empty_line(t);
   t.move = false;
+  platform::enter_phase(platform::Phase::text_entry);  // a new line
 }
 
 bool deletes(uint16_t k) { return k == key::backspace || k == key::del; }
@@ -161,12 +163,14 @@ void typed_key(TextEntry& t, uint16_t k) {
     empty_line(t);
     t.y = static_cast<int16_t>(t.y + t.strip_height + 2);
     store_strip(t);
+    platform::enter_phase(platform::Phase::text_entry);  // a new line
   }
 }
 
 // ---- draw_chars -----------------------------------------------------------------------------
 
 void draw_chars(int16_t x, int16_t y) {
+  const platform::InPhase typing(platform::Phase::text_entry);
   TextEntry t;
   t.x = t.prev_x = x;
   t.y = t.prev_y = y;

@@ -180,6 +180,7 @@ void show_pages() {
 // ---- helpbox --------------------------------------------------------------------------------
 
 void helpbox() {
+  const platform::InPhase help(platform::Phase::help_page);
   const int16_t c = platform::_getcolor();
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&globals::core.video_config);

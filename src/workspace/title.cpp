@@ -34,6 +34,7 @@ void draw_band() {
 }  // namespace
 
 void scroll_intro() {
+  const platform::InPhase title(platform::Phase::title);
   platform::_setvieworg(0, 0);
   platform::_getvideoconfig(&core.video_config);
   const int16_t width = core.video_config.numxpixels;

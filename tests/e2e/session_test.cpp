@@ -147,8 +147,8 @@ TEST(Save, the_picture_is_the_drawing_area_inside_its_frame_with_the_live_palett
   }
 }
 
-TEST(Save, two_saves_keep_two_files_and_a_save_in_a_dialog_waits_until_it_closes) {
-  // The help page covers the drawing area; the save is taken after Esc closed it.
+TEST(Save, two_saves_keep_two_files_and_a_save_on_a_help_page_keeps_the_drawing_under_it) {
+  // The help page covers the drawing area; the save keeps the drawing as it was before it.
   RunResult r = run_script(k_drawing + key("Ctrl+S") + "key F1\nwait 200ms\n" + key("Ctrl+S") + "wait 200ms\nkey Esc\nwait 200ms\n",
                            {"--save-dir", "saves"});
   ASSERT_EQ(r.status, 0) << r.err;

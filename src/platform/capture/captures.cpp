@@ -77,6 +77,9 @@ Captures::~Captures() {
 }
 
 void Captures::safe_point(Machine& m) { inner_.safe_point(m); }
+void Captures::input_wait(Machine& m, InputRead read) { inner_.input_wait(m, read); }
+void Captures::phase_changed(Machine& m, Phase from) { inner_.phase_changed(m, from); }
+void Captures::ending(Machine& m) { inner_.ending(m); }
 
 void Captures::open_file(Machine& m, const std::string& path) {
   record_.heard_note("a file was dropped here (not replayed): " + path);
@@ -154,6 +157,11 @@ void Captures::place(Machine& m, const std::string& temp, const std::string& ste
     refuse(m, "cannot write the " + what + " into " + options_.dir + ": " + error);
     return;
   }
+  // One line a file, its full path, for whoever runs the program from a terminal or a script.
+  std::error_code ec;
+  const fs::path full = fs::absolute(*path, ec);
+  std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
+  std::fflush(stdout);
   say(m, what + " " + file_name(*path));
 }
 

@@ -1,7 +1,8 @@
 // The captures, the host's services around the session's: a screenshot (Ctrl+F5), the speaker as
 // a WAV file (Ctrl+F6), the screen as an animated GIF (Ctrl+Alt+F5, --video), and the input since
 // power-on as a script (Ctrl+F7). All into the capture directory under names that never replace
-// a file, announced in the window's title; the program never sees any of it.
+// a file, announced in the window's title and by their full path on stdout; the program never
+// sees any of it.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,9 @@ class Captures final : public HostServices {
   void safe_point(Machine& m) override;
   void host_key(Machine& m, HostKey key) override;
   void open_file(Machine& m, const std::string& path) override;
+  void input_wait(Machine& m, InputRead read) override;
+  void phase_changed(Machine& m, Phase from) override;
+  void ending(Machine& m) override;
   void time_passed(Machine& m) override;
   void tone_changed(Machine& m, const ToneChange& change) override;
 

@@ -18,11 +18,13 @@ class HeadlessBackend : public Backend {
   void close_display(Machine&) override {}
 
   void sync(Machine& m) override {
+    if (stop_signal != 0) throw PowerOff{};
     script_.apply_due(m);
     if (script_.exhausted() && m.clock.now_ns >= script_.end_ns()) throw PowerOff{};
   }
 
   void wait_for_input(Machine& m) override {
+    if (stop_signal != 0) throw PowerOff{};
     std::optional<uint64_t> next = script_.next_event_ns();
     if (!next) {
       // Nothing can happen any more: idle through the script's last wait, then switch off.

@@ -25,7 +25,7 @@ namespace platform {
 
 // ---- events -----------------------------------------------------------------------------------
 
-enum class EventKind { move, place, press, release, mickeys, named_key, character_key, screenshot, state };
+enum class EventKind { move, place, press, release, mickeys, named_key, character_key, screenshot, state, drop };
 
 struct ScriptEvent {
   uint64_t time_ns = 0;
@@ -34,7 +34,7 @@ struct ScriptEvent {
   NamedKey key = NamedKey::esc;
   char character = 0;
   KeyModifiers mods;
-  std::string path;        // screenshot, state
+  std::string path;        // screenshot, state, drop
 };
 
 struct Script {
@@ -288,10 +288,10 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
       event.character = c;
       add(EventKind::character_key);
     }
-  } else if (command == "screenshot" || command == "state") {
+  } else if (command == "screenshot" || command == "state" || command == "drop") {
     expect_count(words, 2, 2);
     event.path = words[1];
-    add(command == "screenshot" ? EventKind::screenshot : EventKind::state);
+    add(command == "screenshot" ? EventKind::screenshot : command == "state" ? EventKind::state : EventKind::drop);
   } else {
     throw ParseFailure{"unknown command " + quoted(command)};
   }
@@ -356,6 +356,9 @@ bool apply_event(const ScriptEvent& e, Machine& m) {
         report_write_failure("state file", e.path, r);
         return false;
       }
+      break;
+    case EventKind::drop:
+      if (m.host != nullptr) m.host->open_file(m, e.path);
       break;
   }
   return true;

@@ -1,6 +1,7 @@
 // The host side of the emulated PC: what a backend (desktop window or headless run) provides.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +13,12 @@ struct Machine;
 
 // A backend throws WindowClosed (pc.h) to end the program when the window was closed.
 
-// Thrown by the headless backend when the script is exhausted: the machine is switched off.
-// Only the launcher catches it.
+// Thrown by the headless backend when the script is exhausted, or a signal asked the run to
+// stop: the machine is switched off. Only the launcher catches it.
 struct PowerOff {};
+
+// The signal that asked the run to stop, or 0; set by the launcher's signal handler.
+inline volatile std::sig_atomic_t stop_signal = 0;
 
 class Backend {
  public:

@@ -29,10 +29,33 @@ void Machine::spend_scaled(Cost kind, uint64_t units) {
   advance_to(t < clock.now_ns ? UINT64_MAX : t);  // the clock stops at its end rather than wrap
 }
 
+namespace {
+
+// Runs a turn of the backend; when it ends the run, the host hears of it while the program's
+// state is still as the program left it, before anything unwinds.
+template <typename Turn>
+void backend_turn(Machine& m, Turn turn) {
+  try {
+    turn();
+  } catch (const WindowClosed&) {
+    if (m.host != nullptr) m.host->ending(m);
+    throw;
+  } catch (const PowerOff&) {
+    if (m.host != nullptr) m.host->ending(m);
+    throw;
+  }
+}
+
+}  // namespace
+
 void Machine::sync_backend() {
   next_sync_ns = clock.now_ns + k_sync_interval_ns;
-  backend->sync(*this);
+  backend_turn(*this, [this] { backend->sync(*this); });
   if (host != nullptr) host->time_passed(*this);
+}
+
+void Machine::wait_for_input() {
+  backend_turn(*this, [this] { backend->wait_for_input(*this); });
 }
 
 void Machine::advance_to(uint64_t t_ns) {

@@ -52,6 +52,8 @@ struct Machine {
   // The program's globals for snapshots, and the host's services around the PC (none in tests).
   ProgramSnapshot program_snapshot;
   HostServices* host = nullptr;
+  // What the program is doing (enter_phase, safe_point), for the host's services.
+  Phase phase = Phase::starting;
   // Hears each change of what the speaker sounds, as it happens: the run's audio outputs, when
   // one was asked for. The machine itself keeps no record, so a long run needs no more memory.
   std::function<void(const ToneChange&)> tone_listener;
@@ -74,6 +76,13 @@ struct Machine {
   // spend's other paths: a scaled cost with its fraction kept, and the backend's turn.
   void spend_scaled(Cost kind, uint64_t units);
   void sync_backend();
+  // The backend waits for input; the end of the run (a closed window, the end of a script) is
+  // told to the host before it unwinds the program.
+  void wait_for_input();
+  // Tells the host that the program reads its input.
+  void input_read(InputRead read) {
+    if (host != nullptr) host->input_wait(*this, read);
+  }
   // Tell the backend about a change of the speaker's sound.
   void speaker_changed();
 };

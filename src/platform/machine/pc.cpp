@@ -13,7 +13,10 @@ void int86(int number, const Registers& in, Registers& out) {
   Machine& m = machine();
   m.spend(Cost::interrupt);
   out = in;
-  if (number == 0x33) m.mouse.interrupt(out);
+  if (number != 0x33) return;
+  // The status and the press and release counts are the program's reads of the mouse.
+  if (in.ax == 3 || in.ax == 5 || in.ax == 6) m.input_read(InputRead::mouse);
+  m.mouse.interrupt(out);
 }
 
 uint8_t inp(uint16_t port) {
@@ -32,17 +35,20 @@ void outp(uint16_t port, uint8_t value) {
 int kbhit() {
   Machine& m = machine();
   m.spend(Cost::key_test);
+  m.input_read(InputRead::key_test);
   return m.console.bytes.empty() ? 0 : 1;
 }
 
 int getch() {
   Machine& m = machine();
   m.spend(Cost::key_read);
+  m.input_read(InputRead::key_read);
   while (m.console.bytes.empty()) {
     if (m.backend == nullptr) throw std::logic_error("getch: no key waiting and no backend");
     // What the program drew before it waits is on the screen from now on.
     if (m.host != nullptr) m.host->time_passed(m);
-    m.backend->wait_for_input(m);
+    m.wait_for_input();
+    m.input_read(InputRead::key_read);
   }
   uint8_t c = m.console.bytes.front();
   m.console.bytes.pop_front();
@@ -72,7 +78,17 @@ int32_t elapsed_clock() {
 
 void safe_point() {
   Machine& m = machine();
+  enter_phase(Phase::main_loop);
   if (m.host != nullptr) m.host->safe_point(m);
+}
+
+Phase enter_phase(Phase phase) {
+  Machine& m = machine();
+  const Phase from = m.phase;
+  if (from == phase && phase != Phase::text_entry) return from;
+  m.phase = phase;
+  if (m.host != nullptr) m.host->phase_changed(m, from);
+  return from;
 }
 
 void register_program_snapshot(ProgramSnapshot hooks) { machine().program_snapshot = std::move(hooks); }

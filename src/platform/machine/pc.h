@@ -86,6 +86,35 @@ void set_state_reporter(std::function<StateReport()> reporter);
 // The main loop passes here once a pass, between commands. It costs the PC nothing: it is where
 // the host may take or restore a snapshot of the session.
 void safe_point();
+
+// What the program is doing, so that the host keeps the drawing safe wherever it waits for input.
+// Costs the PC nothing.
+enum class Phase : uint8_t {
+  starting,    // start-up, before the first pass of the main loop
+  main_loop,   // between commands: safe_point starts each pass in it
+  drawing,     // a drawing press: what it paints, anywhere on the screen, is the drawing's
+  text_entry,  // typing text: each time it is entered a new line of text begins
+  title,       // the title animation
+  dialog,      // a dialog over the drawing
+  prompt,      // a prompt over the drawing
+  help_page,   // a help page or the look at the fonts, over the drawing
+  tool_stage,  // a figure being set up by presses, with its guides on the drawing
+  cycling,     // the colours cycling until a key
+};
+// Enters a phase and answers the one the program was in.
+Phase enter_phase(Phase phase);
+
+// A phase for as long as it lives; the one before is entered again at its end.
+class InPhase {
+ public:
+  explicit InPhase(Phase phase) : outer_(enter_phase(phase)) {}
+  ~InPhase() { enter_phase(outer_); }
+  InPhase(const InPhase&) = delete;
+  InPhase& operator=(const InPhase&) = delete;
+
+ private:
+  Phase outer_;
+};
 // The program's globals for those snapshots.
 void register_program_snapshot(ProgramSnapshot hooks);
 

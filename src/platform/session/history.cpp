@@ -2,6 +2,11 @@
 // other side (before it while on the undo stack, after it on the redo stack), and likewise the
 // palette and the drawing globals. Undoing or redoing swaps them with the live ones, so one step
 // serves both ways and holds only what changed.
+//
+// Two copies of the screen find the steps: `seen_`, the screen at the last look, tells what
+// changed in between; `base_`, the screen as the last step left it, is what the open step goes
+// back to. Settings shown outside the drawing area between two looks are copied into `base_`,
+// so they are never part of a step.
 #include "platform/session/history.h"
 
 #include <algorithm>
@@ -15,15 +20,16 @@ namespace {
 
 // Unchanged gaps shorter than this stay inside a run: fewer, longer runs are cheaper to keep.
 constexpr uint32_t k_gap = 16;
+constexpr size_t k_width = k_screen_width;
 
-// The watched rectangle, clamped to the screen; empty before the program registers it.
-struct Rows {
+// The drawing area clamped to the screen; empty before the program registers it.
+struct Area {
   int x1 = 0, x2 = -1, y1 = 0, y2 = -1;
 };
 
-Rows watched(const Machine& m) {
+Area drawing_area(const Machine& m) {
   const auto& a = m.program_snapshot.drawing_area;
-  Rows r;
+  Area r;
   r.x1 = std::max<int>(a.left, 0);
   r.x2 = std::min<int>(a.right, k_screen_width - 1);
   r.y1 = std::max<int>(a.top, 0);
@@ -38,6 +44,13 @@ std::vector<uint8_t> drawing_globals(const Machine& m) {
   return m.program_snapshot.save(SnapshotScope::drawing);
 }
 
+// Pixels x1..x2 of a row that changed between `seen` and `now` are taken into `base` as they are.
+void take_in(uint8_t* base, const uint8_t* seen, const uint8_t* now, int x1, int x2) {
+  for (int x = x1; x <= x2; ++x) {
+    if (seen[x] != now[x]) base[x] = now[x];
+  }
+}
+
 }  // namespace
 
 size_t History::Step::size() const {
@@ -49,70 +62,89 @@ size_t History::Step::size() const {
 History::History(size_t byte_limit, size_t depth_limit) : byte_limit_(byte_limit), depth_limit_(depth_limit) {}
 
 void History::start(const Machine& m) {
-  sync_mirror(m);
+  sync(m);
   started_ = true;
 }
 
-bool History::drawing_changed(const Machine& m) const {
-  if (m.graphics.palette != mirror_palette_) return true;
-  const Rows r = watched(m);
-  const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const size_t at = static_cast<size_t>(y) * k_screen_width + static_cast<size_t>(r.x1);
-    if (std::memcmp(m.graphics.fb.pixels.data() + at, mirror_.data() + at, width) != 0) return true;
-  }
-  return false;
-}
-
-void History::observe(Machine& m) {
+void History::look(Machine& m, bool painting) {
   if (!started_) {
     start(m);
     return;
   }
-  const bool touched = m.graphics.frame_generation != seen_frame_ || m.graphics.palette_generation != seen_palette_;
+  const GraphicsState& g = m.graphics;
+  const bool touched = g.frame_generation != seen_frame_ || g.palette_generation != seen_palette_;
   // The drawing globals change only with the screen or the palette, or through a press that drew
   // nothing (color_used): between such moments the kept copy is already the present one.
   const bool pressed_or_released = m.mouse.button_bits != seen_buttons_;
-  seen_frame_ = m.graphics.frame_generation;
-  seen_palette_ = m.graphics.palette_generation;
+  seen_frame_ = g.frame_generation;
+  seen_palette_ = g.palette_generation;
   seen_buttons_ = m.mouse.button_bits;
-  if (!open_ && touched && drawing_changed(m)) open_ = true;
-  if (open_ && !left_held(m)) commit(m);
+  if (touched) {
+    if (g.palette != base_palette_) open_ = true;
+    const Area a = drawing_area(m);
+    for (int y = 0; y < k_screen_height; ++y) {
+      const size_t at = static_cast<size_t>(y) * k_width;
+      const uint8_t* now = g.fb.pixels.data() + at;
+      uint8_t* seen = seen_.data() + at;
+      if (std::memcmp(now, seen, k_width) == 0) continue;
+      if (painting) {
+        open_ = true;
+      } else if (y < a.y1 || y > a.y2 || a.x1 > a.x2) {
+        take_in(base_.data() + at, seen, now, 0, k_screen_width - 1);
+      } else {
+        const size_t inside = static_cast<size_t>(a.x2 - a.x1 + 1);
+        if (std::memcmp(now + a.x1, seen + a.x1, inside) != 0) open_ = true;
+        take_in(base_.data() + at, seen, now, 0, a.x1 - 1);
+        take_in(base_.data() + at, seen, now, a.x2 + 1, k_screen_width - 1);
+      }
+      std::memcpy(seen, now, k_width);
+    }
+  }
   if (!open_ && (touched || pressed_or_released)) program_before_ = drawing_globals(m);
 }
 
-void History::commit(Machine& m) {
+void History::boundary(Machine& m) {
+  if (!started_ || !open_) return;
   open_ = false;
   Step step;
-  const Rows r = watched(m);
   const uint8_t* now = m.graphics.fb.pixels.data();
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const uint32_t row = static_cast<uint32_t>(y) * k_screen_width;
-    uint32_t x = static_cast<uint32_t>(r.x1);
-    const uint32_t end = static_cast<uint32_t>(r.x2) + 1;
+  for (uint32_t y = 0; y < k_screen_height; ++y) {
+    const uint32_t row = y * static_cast<uint32_t>(k_width);
+    if (std::memcmp(now + row, base_.data() + row, k_width) == 0) continue;
+    uint32_t x = 0;
+    const uint32_t end = k_screen_width;
     while (x < end) {
-      if (now[row + x] == mirror_[row + x]) {
+      if (now[row + x] == base_[row + x]) {
         ++x;
         continue;
       }
       uint32_t last = x;  // the last differing pixel of this run
       for (uint32_t probe = x + 1; probe < end && probe <= last + k_gap; ++probe) {
-        if (now[row + probe] != mirror_[row + probe]) last = probe;
+        if (now[row + probe] != base_[row + probe]) last = probe;
       }
       step.runs.push_back({row + x, last - x + 1});
       x = last + 1;
     }
   }
-  if (step.runs.empty() && m.graphics.palette == mirror_palette_) return;
-  for (const Run& run : step.runs) {
-    step.pixels.insert(step.pixels.end(), mirror_.begin() + run.offset, mirror_.begin() + run.offset + run.length);
-    std::memcpy(mirror_.data() + run.offset, now + run.offset, run.length);
+  if (step.runs.empty() && m.graphics.palette == base_palette_) {
+    program_before_ = drawing_globals(m);
+    return;
   }
-  step.palette = mirror_palette_;
-  mirror_palette_ = m.graphics.palette;
-  step.program = program_before_;
+  for (const Run& run : step.runs) {
+    step.pixels.insert(step.pixels.end(), base_.begin() + run.offset, base_.begin() + run.offset + run.length);
+    std::memcpy(base_.data() + run.offset, now + run.offset, run.length);
+  }
+  step.palette = base_palette_;
+  base_palette_ = m.graphics.palette;
+  step.program = std::move(program_before_);
+  program_before_ = drawing_globals(m);
   redo_.clear();
   push_undo(std::move(step));
+}
+
+void History::observe(Machine& m) {
+  look(m, false);
+  if (!left_held(m)) boundary(m);
 }
 
 void History::push_undo(Step step) {
@@ -125,12 +157,12 @@ void History::push_undo(Step step) {
 }
 
 void History::replace_whole(Machine& m, const Snapshot& next) {
-  if (!started_) start(m);
-  if (open_) commit(m);
+  look(m, false);
+  boundary(m);
   Step step;
   step.whole = take_snapshot(m);
   apply_snapshot(m, next);
-  sync_mirror(m);
+  sync(m);
   redo_.clear();
   push_undo(std::move(step));
 }
@@ -157,21 +189,23 @@ void History::swap(Machine& m, Step& step) {
     ++g.frame_generation;
     ++g.palette_generation;
   }
-  sync_mirror(m);
+  sync(m);
 }
 
-void History::sync_mirror(const Machine& m) {
-  mirror_.assign(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
-  mirror_palette_ = m.graphics.palette;
+void History::sync(const Machine& m) {
+  base_.assign(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
+  seen_ = base_;
+  base_palette_ = m.graphics.palette;
   program_before_ = drawing_globals(m);
   seen_frame_ = m.graphics.frame_generation;
   seen_palette_ = m.graphics.palette_generation;
   seen_buttons_ = m.mouse.button_bits;
+  open_ = false;
 }
 
 bool History::undo(Machine& m) {
-  if (!started_) start(m);
-  if (open_) commit(m);
+  look(m, false);
+  boundary(m);
   if (undo_.empty()) return false;
   Step step = std::move(undo_.back());
   undo_.pop_back();
@@ -182,8 +216,8 @@ bool History::undo(Machine& m) {
 }
 
 bool History::redo(Machine& m) {
-  if (!started_) start(m);
-  if (open_) commit(m);
+  look(m, false);
+  boundary(m);
   if (redo_.empty()) return false;
   Step step = std::move(redo_.back());
   redo_.pop_back();

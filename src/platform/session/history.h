@@ -1,7 +1,8 @@
-// Undo and redo: a step is kept before every change to the drawing a person makes, found by
-// comparing the drawing area (the program's, frame included) and the palette at each safe point
-// with the last step's. The tool column, colour bar, top strip and readout show tool settings,
-// which undo leaves as they are.
+// Undo and redo: a step is kept for every change to the drawing a person makes. The host looks
+// at the screen at the program's input waits and keeps, for each step, every pixel that its
+// stroke changed anywhere on the screen (paint that fell over the colour bar or the tool column
+// too), and the palette. What the program redraws outside the drawing area to show its settings
+// (the readout, the colour boxes, the shape box, the top strip) is no step, and undo leaves it.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,15 @@ class History {
   // Steps beyond either limit drop the oldest.
   explicit History(size_t byte_limit = size_t{64} << 20, size_t depth_limit = 1000);
 
-  // Called once a pass at the safe point: a change since the last one becomes a step, except
-  // while the left button is held (a held drawing press is one step, ended by its release).
+  // Looks at what changed since the last look. Changes inside the drawing area, and of the
+  // palette, belong to the open step; outside it they do only when `painting` (the program drew
+  // them as part of the drawing: a drawing press, a typed key, a figure), else they are settings
+  // shown and are taken as they are. The first look starts the history.
+  void look(Machine& m, bool painting);
+  // Ends the open step: what changed since the last step becomes one (if anything did).
+  void boundary(Machine& m);
+  // The main loop's pass: a look, and a boundary unless the left button is held (a held drawing
+  // press is one step, ended by its release).
   void observe(Machine& m);
   // Replaces the session whole with a checked snapshot (a saved session opened), as one step
   // that brings the whole of the present session back.
@@ -49,20 +57,22 @@ class History {
   };
 
   void start(const Machine& m);
-  bool drawing_changed(const Machine& m) const;
-  void commit(Machine& m);
   void swap(Machine& m, Step& step);
   void push_undo(Step step);
-  void sync_mirror(const Machine& m);
+  void sync(const Machine& m);
 
   size_t byte_limit_, depth_limit_;
   std::deque<Step> undo_, redo_;
   size_t bytes_ = 0;
   bool started_ = false;
-  bool open_ = false;  // a change seen while the left button is held, not yet a step
-  std::vector<uint8_t> mirror_;  // the screen at the last step or start
-  std::array<uint32_t, 16> mirror_palette_{};
-  std::vector<uint8_t> program_before_;  // the drawing globals at the last safe point
+  bool open_ = false;  // a change seen since the last step
+  // The screen as the last step left it, with the settings shown since taken in: what the open
+  // step would undo to.
+  std::vector<uint8_t> base_;
+  std::array<uint32_t, 16> base_palette_{};
+  // The screen at the last look: what changed since is what the next look sorts out.
+  std::vector<uint8_t> seen_;
+  std::vector<uint8_t> program_before_;  // the drawing globals when the open step began
   uint64_t seen_frame_ = 0, seen_palette_ = 0;
   uint16_t seen_buttons_ = 0;
 };

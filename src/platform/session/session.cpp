@@ -95,6 +95,54 @@ bool read_session_file(const std::string& path, OpenedFile& file, std::string& e
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
 
+// Where a restore (undo, redo, open) can wait for the next safe point, which comes within the
+// pass: the main loop itself and a drawing press in it.
+bool near_safe_point(Phase p) { return p == Phase::main_loop || p == Phase::drawing; }
+
+// Where the screen, at the program's input waits, is the drawing as it stands.
+bool drawing_as_it_stands(Phase p) { return p == Phase::main_loop || p == Phase::text_entry; }
+
+// What the program shows over the drawing, as a save's message names it.
+const char* what_is_shown(Phase p) {
+  switch (p) {
+    case Phase::dialog: return "the dialog";
+    case Phase::prompt: return "the prompt";
+    case Phase::help_page: return "the help page";
+    case Phase::tool_stage: return "the figure";
+    case Phase::cycling: return "the colour cycling";
+    default: return nullptr;
+  }
+}
+
+// How the user gets back to where undo and redo work.
+std::string how_to_get_back(Phase p) {
+  switch (p) {
+    case Phase::text_entry: return "end the text with Esc first";
+    case Phase::dialog: return "close the dialog first";
+    case Phase::prompt: return "answer the prompt first";
+    case Phase::help_page: return "leave the help page first";
+    case Phase::tool_stage: return "finish the figure, or give it up with Esc, first";
+    case Phase::cycling: return "stop the colour cycling with a key first";
+    default: return "end the title with a key first";
+  }
+}
+
+// When an open that waits will happen.
+std::string when_it_opens(Phase p) {
+  switch (p) {
+    case Phase::text_entry: return "when the text is ended with Esc";
+    case Phase::dialog: return "when the dialog is closed";
+    case Phase::prompt: return "when the prompt is answered";
+    case Phase::help_page: return "when the help page is left";
+    case Phase::tool_stage: return "when the figure is finished or given up";
+    case Phase::cycling: return "when the colour cycling stops";
+    default: return "when the title ends";
+  }
+}
+
+// Pixels of the figures, which the program paints as part of the drawing anywhere on the screen.
+bool paints(Phase p) { return p == Phase::drawing || p == Phase::tool_stage; }
+
 }  // namespace
 
 std::string default_save_dir() {
@@ -105,16 +153,37 @@ std::string default_save_dir() {
 
 Session::Session(std::string save_dir) : save_dir_(std::move(save_dir)) {}
 
-void Session::host_key(Machine&, HostKey key) {
+// ---- requests ---------------------------------------------------------------------------------
+
+void Session::host_key(Machine& m, HostKey key) {
+  if (ended_) return;
+  const Phase p = m.phase;
   switch (key) {
-    case HostKey::save: pending_.push_back({Kind::save, {}, {}}); break;
-    case HostKey::undo: pending_.push_back({Kind::undo, {}, {}}); break;
-    case HostKey::redo: pending_.push_back({Kind::redo, {}, {}}); break;
+    case HostKey::save:
+      pending_.push_back({Kind::save, {}, {}});
+      // The main loop and text entry are at their next input wait within moments; elsewhere
+      // the kept drawing is written now.
+      if (!drawing_as_it_stands(p)) serve_saves(m);
+      break;
+    case HostKey::undo:
+    case HostKey::redo: {
+      const bool undo = key == HostKey::undo;
+      if (near_safe_point(p)) {
+        pending_.push_back({undo ? Kind::undo : Kind::redo, {}, {}});
+      } else {
+        say(m, std::string(undo ? "Undo" : "Redo") + " works between commands: " + how_to_get_back(p));
+      }
+      break;
+    }
     default: break;  // the captures' keys are not the session's
   }
 }
 
-void Session::open_file(Machine&, const std::string& path) { pending_.push_back({Kind::open, path, {}}); }
+void Session::open_file(Machine& m, const std::string& path) {
+  if (ended_) return;
+  pending_.push_back({Kind::open, path, {}});
+  if (!near_safe_point(m.phase)) announce_opens(m);
+}
 
 bool Session::open_at_start(const std::string& path) {
   OpenedFile file;
@@ -128,37 +197,178 @@ bool Session::open_at_start(const std::string& path) {
   return true;
 }
 
+// ---- where the program is -----------------------------------------------------------------
+
 void Session::safe_point(Machine& m) {
+  if (ended_) return;
+  passed_ = true;
   history_.observe(m);
+  if (key_command_) {
+    // A key command that changed the drawing is a step even while the left button is held.
+    history_.boundary(m);
+    key_command_ = false;
+  }
+  keep(m);
   if (pending_.empty()) return;
   std::vector<Request> requests = std::move(pending_);
   pending_.clear();
   for (Request& r : requests) {
     switch (r.kind) {
-      case Kind::save: save(m); break;
+      case Kind::save: save(m, Phase::main_loop); break;
       case Kind::undo:
-        if (!history_.undo(m) && m.backend != nullptr) m.backend->show_message(m, "Nothing to undo");
+        if (!history_.undo(m)) say(m, "Nothing to undo");
         break;
       case Kind::redo:
-        if (!history_.redo(m) && m.backend != nullptr) m.backend->show_message(m, "Nothing to redo");
+        if (!history_.redo(m)) say(m, "Nothing to redo");
         break;
       case Kind::open: open(m, r); break;
     }
+    if (r.kind != Kind::save) keep(m, true);
   }
+}
+
+void Session::input_wait(Machine& m, InputRead read) {
+  if (ended_) return;
+  switch (m.phase) {
+    case Phase::text_entry:
+      // What a typed key drew, up to here, is the text's, anywhere on the screen.
+      history_.look(m, typed_);
+      typed_ = read == InputRead::key_read;
+      keep(m);
+      serve_saves(m);
+      break;
+    case Phase::main_loop:
+      if (read == InputRead::key_read && passed_) {
+        history_.look(m, false);
+        history_.boundary(m);
+        key_command_ = true;
+      }
+      if (read == InputRead::key_read) key_since_kept_ = true;
+      break;
+    case Phase::starting:
+    case Phase::title:
+      // An open given at start-up waits for the title to end; the first wait says so.
+      if (!pending_.empty()) announce_opens(m);
+      break;
+    default: break;
+  }
+}
+
+void Session::phase_changed(Machine& m, Phase from) {
+  if (ended_) return;
+  const Phase to = m.phase;
+  if (passed_) {
+    history_.look(m, paints(from) || (from == Phase::text_entry && typed_));
+    // A stroke goes on over the passes of the main loop; everything else is a step of its own,
+    // each line of text too.
+    if (!(near_safe_point(from) && near_safe_point(to))) history_.boundary(m);
+  }
+  if (to == Phase::text_entry) typed_ = false;
+  if (near_safe_point(to)) return;
+  // Undo and redo asked for in the main loop cannot wait through what begins now.
+  std::vector<Request> kept;
+  for (Request& r : pending_) {
+    if (r.kind == Kind::undo || r.kind == Kind::redo) {
+      say(m, std::string(r.kind == Kind::undo ? "Undo" : "Redo") + " works between commands: " + how_to_get_back(to));
+    } else {
+      kept.push_back(std::move(r));
+    }
+  }
+  pending_ = std::move(kept);
+  announce_opens(m);
+  serve_saves(m);
+}
+
+void Session::ending(Machine& m) {
+  if (ended_) return;
+  std::vector<Request> requests = std::move(pending_);
+  pending_.clear();
+  for (Request& r : requests) {
+    switch (r.kind) {
+      case Kind::save: save(m, m.phase); break;
+      case Kind::undo: say(m, "Undo not done: the program ended first"); break;
+      case Kind::redo: say(m, "Redo not done: the program ended first"); break;
+      case Kind::open:
+        ++failures_;
+        std::fprintf(stderr, "quorlith: %s was not opened: the program ended first\n", r.path.c_str());
+        break;
+    }
+  }
+  ended_ = true;
+}
+
+// ---- what a save keeps --------------------------------------------------------------------
+
+void Session::keep(const Machine& m, bool force) {
+  const GraphicsState& g = m.graphics;
+  if (!force && kept_ && kept_frame_ == g.frame_generation && kept_palette_ == g.palette_generation &&
+      kept_buttons_ == m.mouse.button_bits && !key_since_kept_) {
+    return;
+  }
+  kept_ = take_snapshot(m);
+  // Saved in text entry, the session resumes in the main loop as if the text had been ended,
+  // which sets the text direction back across.
+  if (m.phase == Phase::text_entry) kept_->text_vector = {1, 0};
+  kept_frame_ = g.frame_generation;
+  kept_palette_ = g.palette_generation;
+  kept_buttons_ = m.mouse.button_bits;
+  key_since_kept_ = false;
+}
+
+std::optional<Snapshot> Session::snapshot_to_save(const Machine&) const {
+  if (!passed_) return std::nullopt;
+  return kept_;
+}
+
+void Session::serve_saves(Machine& m) {
+  std::vector<Request> kept;
+  bool behind_a_restore = false;
+  for (Request& r : pending_) {
+    // A save asked for after an undo that waits for the safe point keeps what the undo gives.
+    if (r.kind == Kind::save && !behind_a_restore) {
+      save(m, m.phase);
+      continue;
+    }
+    if (r.kind != Kind::save && near_safe_point(m.phase)) behind_a_restore = true;
+    kept.push_back(std::move(r));
+  }
+  pending_ = std::move(kept);
+}
+
+void Session::announce_opens(Machine& m) {
+  for (Request& r : pending_) {
+    if (r.kind != Kind::open || r.announced) continue;
+    r.announced = true;
+    say(m, file_name(r.path) + " opens " + when_it_opens(m.phase));
+  }
+}
+
+void Session::say(Machine& m, const std::string& message) {
+  if (m.backend != nullptr) m.backend->show_message(m, message);
 }
 
 void Session::refuse(Machine& m, const std::string& message) {
   ++failures_;
   std::fprintf(stderr, "quorlith: %s\n", message.c_str());
-  if (m.backend != nullptr) m.backend->show_message(m, message);
+  say(m, message);
 }
 
-void Session::save(Machine& m) {
+void Session::save(Machine& m, Phase phase) {
   const auto& a = m.program_snapshot.drawing_area;
-  const Snapshot s = take_snapshot(m);
   std::vector<uint8_t> png;
   std::string error;
-  if (!encode_session_png(s, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error)) {
+  bool encoded = false;
+  if (passed_ && kept_) {
+    encoded = encode_session_png(*kept_, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error);
+  } else {
+    // Before the main loop there is no session yet: the picture is the empty drawing area as
+    // the first pass finds it, in the standard colours the title ends with.
+    Snapshot empty;
+    empty.screen.assign(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
+    empty.palette = k_default_palette;
+    encoded = encode_session_png(empty, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, false);
+  }
+  if (!encoded) {
     refuse(m, "cannot save: " + error);
     return;
   }
@@ -167,7 +377,20 @@ void Session::save(Machine& m) {
     refuse(m, "cannot save into " + save_dir_ + ": " + error);
     return;
   }
-  if (m.backend != nullptr) m.backend->show_message(m, "Saved " + file_name(*path));
+  std::error_code ec;
+  const fs::path full = fs::absolute(*path, ec);
+  std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
+  std::fflush(stdout);
+  const std::string name = file_name(*path);
+  if (!passed_) {
+    say(m, "Saved the empty drawing: " + name + " (the title is still showing)");
+  } else if (const char* shown = what_is_shown(phase)) {
+    say(m, std::string("Saved the drawing as it was before ") + shown + ": " + name);
+  } else if (phase == Phase::text_entry) {
+    say(m, "Saved the drawing with the text typed so far: " + name);
+  } else {
+    say(m, "Saved " + name);
+  }
 }
 
 void Session::open(Machine& m, Request& r) {
@@ -190,7 +413,7 @@ void Session::open(Machine& m, Request& r) {
     // An ordinary picture changes the drawing: the next safe point keeps a step before it.
     draw_picture(m, r.file->picture);
   }
-  if (m.backend != nullptr) m.backend->show_message(m, "Opened " + file_name(r.path));
+  say(m, "Opened " + file_name(r.path));
 }
 
 }  // namespace platform

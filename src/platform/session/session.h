@@ -1,6 +1,15 @@
 // The host's session services: save (Ctrl+S), open (--open, a dropped file), undo (Ctrl+Z) and
-// redo (Ctrl+Y, Ctrl+Shift+Z). Requests wait for the main loop's safe point, so a save pressed in
-// a dialog happens once the dialog has closed.
+// redo (Ctrl+Y, Ctrl+Shift+Z), wherever the program is.
+//
+// - A save happens at once. In the main loop and in text entry it waits only for the program's
+//   next input wait, and keeps the screen as it stands there (the text typed so far included);
+//   inside a dialog, prompt, help page, colour cycling or a figure's stages it keeps the drawing
+//   as the last main-loop pass (or input wait of text entry) left it.
+// - Undo, redo and opens restore the session, which happens only at the main loop's safe point.
+//   Undo and redo asked for anywhere else are refused with a message, never kept for later; an
+//   open waits there, and says so.
+// - When the program ends, the saves asked for are written first; an open still waiting is
+//   reported on stderr as not opened.
 #pragma once
 
 #include <optional>
@@ -24,12 +33,20 @@ class Session final : public HostServices {
   void safe_point(Machine& m) override;
   void host_key(Machine& m, HostKey key) override;
   void open_file(Machine& m, const std::string& path) override;
+  void input_wait(Machine& m, InputRead read) override;
+  void phase_changed(Machine& m, Phase from) override;
+  void ending(Machine& m) override;
 
   // --open: the file is read and checked now, so a bad one is reported before the program
   // starts; it opens at the first safe point. False (with the message printed) when refused.
   bool open_at_start(const std::string& path);
 
-  // Saves and opens refused so far.
+  // The session as a save keeps it now (see above): the screen as it stands at an input wait of
+  // the main loop or of text entry, else the last one kept. Nothing before the first pass of the
+  // main loop, when there is no session yet.
+  std::optional<Snapshot> snapshot_to_save(const Machine& m) const;
+
+  // Saves and opens refused or left undone so far.
   int failures() const { return failures_; }
   const History& history() const { return history_; }
 
@@ -39,15 +56,33 @@ class Session final : public HostServices {
     Kind kind;
     std::string path;
     std::optional<OpenedFile> file;  // already read (--open)
+    bool announced = false;          // an open that waits has said so
   };
 
-  void save(Machine& m);
+  void keep(const Machine& m, bool force = false);
+  void serve_saves(Machine& m);
+  void save(Machine& m, Phase phase);
+  void refuse_restores(Machine& m);
+  void announce_opens(Machine& m);
   void open(Machine& m, Request& request);
+  void say(Machine& m, const std::string& message);
   void refuse(Machine& m, const std::string& message);
 
   std::string save_dir_;
   History history_;
   std::vector<Request> pending_;
+  // The session as a save inside a dialog keeps it: taken at each safe point and at each input
+  // wait of text entry, when something changed.
+  std::optional<Snapshot> kept_;
+  uint64_t kept_frame_ = 0, kept_palette_ = 0;
+  uint16_t kept_buttons_ = 0;
+  bool key_since_kept_ = false;  // a key can change a setting and draw nothing
+  bool passed_ = false;          // the main loop has begun: there is a session
+  // The screen between the program's last key read of text entry and now is the text's.
+  bool typed_ = false;
+  // The main loop read a key: the command it starts is a step of its own.
+  bool key_command_ = false;
+  bool ended_ = false;
   int failures_ = 0;
 };
 

@@ -57,12 +57,14 @@ bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, in
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colors, 16);
   png_unknown_chunk unknown{};
-  std::memcpy(unknown.name, k_session_chunk, 5);
-  unknown.data = chunk.data();
-  unknown.size = chunk.size();
-  unknown.location = PNG_HAVE_PLTE;
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
-  png_set_unknown_chunks(png, info, &unknown, 1);
+  if (!chunk.empty()) {
+    std::memcpy(unknown.name, k_session_chunk, 5);
+    unknown.data = chunk.data();
+    unknown.size = chunk.size();
+    unknown.location = PNG_HAVE_PLTE;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
+    png_set_unknown_chunks(png, info, &unknown, 1);
+  }
   png_set_compression_level(png, 6);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
@@ -174,7 +176,7 @@ bool chunks_fit(const std::vector<uint8_t>& file) {
 }  // namespace
 
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
-                        std::string& error) {
+                        std::string& error, bool with_session) {
   const int width = x2 - x1 + 1, height = y2 - y1 + 1;
   std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -187,7 +189,8 @@ bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::
     const uint32_t v = s.palette[static_cast<size_t>(i)];
     colors[i] = {dac_to_8bit(v & 0xFF), dac_to_8bit((v >> 8) & 0xFF), dac_to_8bit((v >> 16) & 0xFF)};
   }
-  std::vector<uint8_t> chunk = encode_snapshot(s);
+  std::vector<uint8_t> chunk;
+  if (with_session) chunk = encode_snapshot(s);
   PngContext ctx;
   Sink sink{&png};
   png.clear();

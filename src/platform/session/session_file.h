@@ -34,9 +34,9 @@ struct OpenedFile {
 inline constexpr uint64_t k_max_decoded_bytes = uint64_t{64} << 20;
 
 // Encodes the picture of `x1..x2` by `y1..y2` (inclusive) of the snapshot's screen with its
-// palette, and the snapshot itself in the chunk.
+// palette, and the snapshot itself in the chunk (unless `with_session` is false: a bare picture).
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
-                        std::string& error);
+                        std::string& error, bool with_session = true);
 // Reads a PNG: the session when its chunk is there and sound, else the picture. False with the
 // reason (damaged, too large, not a PNG, a damaged or newer session) and nothing else.
 bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::string& error);
