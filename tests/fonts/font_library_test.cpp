@@ -30,7 +30,7 @@ TEST_F(FontMachine, registering_the_bundled_directory_counts_every_strike_and_fa
   EXPECT_EQ(fonts().faces.size(), 33u);
   _unregisterfonts();
   EXPECT_TRUE(fonts().faces.empty());
-  EXPECT_EQ(fonts().current, -1);
+  EXPECT_EQ(fonts().settings.current, -1);
 }
 
 TEST_F(FontMachine, file_patterns_match_case_insensitively_with_either_separator) {
@@ -154,7 +154,7 @@ TEST_F(FontMachine, a_refused_option_string_keeps_the_current_font) {
   int16_t index = _setfont("t'tms rmn'h30w24b");
   ASSERT_GE(index, 0);
   EXPECT_LT(_setfont("t'tms rmn'h31"), 0);
-  EXPECT_EQ(fonts().current, index);
+  EXPECT_EQ(fonts().settings.current, index);
 }
 
 TEST_F(FontMachine, without_fonts_nothing_is_selected_or_described) {

@@ -186,11 +186,11 @@ TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
                        {"name", StateValue::of_text("x")},
                        {"record", StateValue::of_record({{"pair", pair}, {"on", StateValue::of_bool(false)}})}};
   });
-  m->graphics.color = 12;
-  m->graphics.linestyle = 0xF0F0;
+  m->graphics.settings.color = 12;
+  m->graphics.settings.linestyle = 0xF0F0;
   m->graphics.graphics_mode = true;
   m->mouse.cursor_counter = 0;
-  m->fonts.text_vector = {0, 1};
+  m->fonts.settings.text_vector = {0, 1};
   std::string json = state_json(*m);
   EXPECT_EQ(json.find("\"tool\": 4"), json.find('"'));  // program keys come first
   for (const char* part : {"\"name\": \"x\"", R"("record": {"pair": [1, -2], "on": false})",
@@ -200,8 +200,8 @@ TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
     EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
   }
 
-  m->graphics.fill_solid = false;
-  m->graphics.fillmask = {0xAA, 0x55, 0, 0, 0, 0, 0, 255};
+  m->graphics.settings.fill_solid = false;
+  m->graphics.settings.fillmask = {0xAA, 0x55, 0, 0, 0, 0, 0, 255};
   FontFace raster;
   raster.facename = "Tms \"Rmn\"";
   raster.pixheight = 16;
@@ -211,14 +211,14 @@ TEST_F(OutputsTest, state_file_lists_program_keys_then_the_platform_settings) {
   vec.facename = "Modern";
   vec.pixheight = 100;
   m->fonts.faces = {raster, vec};
-  m->fonts.current = 0;
+  m->fonts.settings.current = 0;
   json = state_json(*m);
   EXPECT_NE(json.find("\"fillmask\": [170, 85, 0, 0, 0, 0, 0, 255]"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("font": {"face": "Tms \"Rmn\"", "pixheight": 16, "avgwidth": 7})"), std::string::npos)
       << json;
-  m->fonts.current = 1;
-  m->fonts.scaled_height = 30;
-  m->fonts.scaled_width = 20;
+  m->fonts.settings.current = 1;
+  m->fonts.settings.scaled_height = 30;
+  m->fonts.settings.scaled_width = 20;
   json = state_json(*m);
   EXPECT_NE(json.find(R"("font": {"face": "Modern", "pixheight": 30, "avgwidth": 20})"), std::string::npos)
       << json;

@@ -149,7 +149,7 @@ TEST_F(SessionFileTest, a_session_whose_globals_are_out_of_range_does_not_fit) {
   EXPECT_FALSE(check_snapshot(*m, bad, error));
   EXPECT_EQ(error, "global out of range");
   bad = saved;
-  bad.font = 3;  // no fonts are registered here
+  bad.font.current = 3;  // no fonts are registered here
   EXPECT_FALSE(check_snapshot(*m, bad, error));
 }
 

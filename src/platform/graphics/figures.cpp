@@ -124,9 +124,9 @@ int16_t _lineto(int16_t x, int16_t y) {
   Machine& m = machine();
   GraphicsState& g = m.graphics;
   Plotter p = gfx::plotter(g);
-  raster::line(gfx::phys_x(g, g.position.xcoord), gfx::phys_y(g, g.position.ycoord), gfx::phys_x(g, x),
+  raster::line(gfx::phys_x(g, g.settings.position.xcoord), gfx::phys_y(g, g.settings.position.ycoord), gfx::phys_x(g, x),
                gfx::phys_y(g, y), [&](int px, int py, int64_t i) { p.styled_at(px, py, i); });
-  g.position = {x, y};
+  g.settings.position = {x, y};
   return done(m, p);
 }
 

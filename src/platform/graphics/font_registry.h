@@ -35,11 +35,16 @@ struct FontFace {
   std::vector<FontGlyph> glyphs;   // first_char .. last_char
 };
 
-struct FontRegistry {
-  std::vector<FontFace> faces;
-  int current = -1;                // index into faces, -1 when no font is set
+// The current font and how text is written with it. A session snapshot carries them whole.
+struct FontSettings {
+  int current = -1;                // index into the registry's faces, -1 when no font is set
   int16_t scaled_height = 0, scaled_width = 0;  // a vector font's requested cell
   xycoord text_vector{1, 0};
+};
+
+struct FontRegistry {
+  std::vector<FontFace> faces;
+  FontSettings settings;
 };
 
 }  // namespace platform

@@ -105,8 +105,8 @@ Direction direction_of(xycoord v) {
 
 const FontFace* current_face() {
   FontRegistry& r = machine().fonts;
-  if (r.current < 0 || static_cast<std::size_t>(r.current) >= r.faces.size()) return nullptr;
-  return &r.faces[static_cast<std::size_t>(r.current)];
+  if (r.settings.current < 0 || static_cast<std::size_t>(r.settings.current) >= r.faces.size()) return nullptr;
+  return &r.faces[static_cast<std::size_t>(r.settings.current)];
 }
 
 const FontGlyph& glyph_of(const FontFace& f, unsigned char c) {
@@ -123,7 +123,7 @@ Scale scale_of(const FontFace& f) {
   if (!f.vector) return {};
   const FontRegistry& r = machine().fonts;
   double w = std::max<int>(1, nominal_width(f));
-  return {r.scaled_width / w, static_cast<double>(r.scaled_height) / f.pixheight};
+  return {r.settings.scaled_width / w, static_cast<double>(r.settings.scaled_height) / f.pixheight};
 }
 
 // Advances of the characters: where each one starts, in pixels along the text, and the end.
@@ -268,8 +268,8 @@ void _unregisterfonts() {
   machine().spend(Cost::call);
   FontRegistry& r = machine().fonts;
   r.faces.clear();
-  r.current = -1;
-  r.scaled_height = r.scaled_width = 0;
+  r.settings.current = -1;
+  r.settings.scaled_height = r.settings.scaled_width = 0;
 }
 
 int16_t _setfont(const char* options) {
@@ -277,9 +277,9 @@ int16_t _setfont(const char* options) {
   FontRegistry& r = machine().fonts;
   FontChoice c = choose_font(r.faces, parse_font_options(options != nullptr ? options : ""));
   if (c.index < 0) return -1;
-  r.current = c.index;
-  r.scaled_height = c.scaled_height;
-  r.scaled_width = c.scaled_width;
+  r.settings.current = c.index;
+  r.settings.scaled_height = c.scaled_height;
+  r.settings.scaled_width = c.scaled_width;
   return static_cast<int16_t>(c.index);
 }
 
@@ -291,11 +291,11 @@ int16_t _getfontinfo(_fontinfo* info) {
   _fontinfo fi;
   fi.type = f->vector ? 1 : 0;
   if (f->vector) {
-    fi.pixheight = r.scaled_height;
-    fi.avgwidth = r.scaled_width;
-    fi.pixwidth = f->pixwidth != 0 ? r.scaled_width : 0;
+    fi.pixheight = r.settings.scaled_height;
+    fi.avgwidth = r.settings.scaled_width;
+    fi.pixwidth = f->pixwidth != 0 ? r.settings.scaled_width : 0;
     fi.ascent = static_cast<int16_t>(
-        std::lround(static_cast<double>(f->ascent) * r.scaled_height / f->pixheight));
+        std::lround(static_cast<double>(f->ascent) * r.settings.scaled_height / f->pixheight));
   } else {
     fi.pixheight = f->pixheight;
     fi.avgwidth = f->avgwidth;
@@ -317,7 +317,7 @@ int16_t _getgtextextent(const char* text) {
 
 xycoord _setgtextvector(int16_t x, int16_t y) {
   machine().spend(Cost::call);
-  xycoord& v = machine().fonts.text_vector;
+  xycoord& v = machine().fonts.settings.text_vector;
   xycoord previous = v;
   if (x != 0 || y != 0) v = {x, y};
   return previous;
@@ -332,12 +332,12 @@ void _outgtext(const char* text) {
   }
   GraphicsState& gs = m.graphics;
   std::string_view s(text);
-  Direction d = direction_of(m.fonts.text_vector);
+  Direction d = direction_of(m.fonts.settings.text_vector);
   Scale sc = scale_of(*f);
   std::vector<long> at = advances(*f, s);
-  double px = gs.origin.xcoord + gs.position.xcoord;
-  double py = gs.origin.ycoord + gs.position.ycoord;
-  Plotter p{gs.fb, gs.color};
+  double px = gs.settings.origin.xcoord + gs.settings.position.xcoord;
+  double py = gs.settings.origin.ycoord + gs.settings.position.ycoord;
+  Plotter p{gs.fb, gs.settings.color};
   for (std::size_t k = 0; k < s.size(); ++k) {
     const FontGlyph& g = glyph_of(*f, static_cast<unsigned char>(s[k]));
     double ox = px + at[k] * d.ux, oy = py + at[k] * d.uy;
@@ -345,8 +345,8 @@ void _outgtext(const char* text) {
     else draw_raster_glyph(p, *f, g, ox, oy, d);
   }
   long extent = at.back();
-  gs.position.xcoord = static_cast<int16_t>(gs.position.xcoord + std::lround(extent * d.ux));
-  gs.position.ycoord = static_cast<int16_t>(gs.position.ycoord + std::lround(extent * d.uy));
+  gs.settings.position.xcoord = static_cast<int16_t>(gs.settings.position.xcoord + std::lround(extent * d.ux));
+  gs.settings.position.ycoord = static_cast<int16_t>(gs.settings.position.ycoord + std::lround(extent * d.uy));
   if (p.written > 0) ++gs.frame_generation;
   // Charged once at the end, so the backend never sees half a string.
   m.spend(Cost::call);

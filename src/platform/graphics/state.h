@@ -15,14 +15,9 @@ struct alignas(64) Framebuffer {
   const uint8_t* row(int y) const { return pixels.data() + y * k_screen_width; }
 };
 
-struct GraphicsState {
-  bool graphics_mode = false;
-  Framebuffer fb;
-  std::array<uint32_t, 16> palette = k_default_palette;
-  // Bumped on every change of the framebuffer or palette, so a backend presents only when needed.
-  uint64_t frame_generation = 0;
-  uint64_t palette_generation = 0;
-
+// The current drawing settings, as setting the graphics mode leaves them. A session snapshot
+// carries them whole (platform/session/snapshot.cpp names each one).
+struct DrawingSettings {
   uint8_t color = 15;
   xycoord origin{};        // physical position of view (0, 0)
   xycoord position{};      // current position, view coordinates
@@ -31,6 +26,16 @@ struct GraphicsState {
   FillMask fillmask{};
   rccoord text_position{};
   uint8_t text_color = 15;
+};
+
+struct GraphicsState {
+  bool graphics_mode = false;
+  Framebuffer fb;
+  std::array<uint32_t, 16> palette = k_default_palette;
+  // Bumped on every change of the framebuffer or palette, so a backend presents only when needed.
+  uint64_t frame_generation = 0;
+  uint64_t palette_generation = 0;
+  DrawingSettings settings;
 };
 
 }  // namespace platform

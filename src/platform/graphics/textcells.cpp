@@ -26,29 +26,29 @@ void draw_cell(Framebuffer& fb, int row, int col, uint8_t c, uint8_t color) {
 rccoord _settextposition(int16_t row, int16_t col) {
   Machine& m = machine();
   m.spend(Cost::call);
-  rccoord previous = m.graphics.text_position;
-  m.graphics.text_position = {std::clamp<int16_t>(row, 1, k_text_rows), std::clamp<int16_t>(col, 1, k_text_cols)};
+  rccoord previous = m.graphics.settings.text_position;
+  m.graphics.settings.text_position = {std::clamp<int16_t>(row, 1, k_text_rows), std::clamp<int16_t>(col, 1, k_text_cols)};
   return previous;
 }
 
 rccoord _gettextposition() {
   Machine& m = machine();
   m.spend(Cost::call);
-  return m.graphics.text_position;
+  return m.graphics.settings.text_position;
 }
 
 int16_t _settextcolor(int16_t color) {
   Machine& m = machine();
   m.spend(Cost::call);
-  int16_t previous = m.graphics.text_color;
-  m.graphics.text_color = gfx::clamp_color(color);
+  int16_t previous = m.graphics.settings.text_color;
+  m.graphics.settings.text_color = gfx::clamp_color(color);
   return previous;
 }
 
 int16_t _gettextcolor() {
   Machine& m = machine();
   m.spend(Cost::call);
-  return m.graphics.text_color;
+  return m.graphics.settings.text_color;
 }
 
 void _outtext(const char* text) {
@@ -60,7 +60,7 @@ void _outtext(const char* text) {
     if (m.text_out) m.text_out(std::string_view(text));
     return;
   }
-  rccoord& at = g.text_position;
+  rccoord& at = g.settings.text_position;
   uint64_t cells = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '\n') {
@@ -69,7 +69,7 @@ void _outtext(const char* text) {
     }
     // below the last row nothing is drawn: the screen does not scroll
     if (at.row > k_text_rows) continue;
-    draw_cell(g.fb, at.row, at.col, static_cast<uint8_t>(*p), g.text_color);
+    draw_cell(g.fb, at.row, at.col, static_cast<uint8_t>(*p), g.settings.text_color);
     ++cells;
     if (at.col < k_text_cols) {
       ++at.col;

@@ -16,14 +16,7 @@ void enter_graphics_mode(GraphicsState& g) {
   g.graphics_mode = true;
   g.fb.pixels.fill(0);
   g.palette = k_default_palette;
-  g.color = 15;
-  g.origin = {};
-  g.position = {};
-  g.linestyle = 0xFFFF;
-  g.fill_solid = true;
-  g.fillmask = {};
-  g.text_position = {};
-  g.text_color = 15;
+  g.settings = {};
   ++g.frame_generation;
   ++g.palette_generation;
 }
@@ -82,7 +75,7 @@ void _clearscreen(int16_t area) {
   Machine& m = machine();
   GraphicsState& g = m.graphics;
   g.fb.pixels.fill(0);
-  g.text_position = {};
+  g.settings.text_position = {};
   gfx::finish(m, g.fb.pixels.size());
 }
 
@@ -91,15 +84,15 @@ void _clearscreen(int16_t area) {
 int16_t _setcolor(int16_t color) {
   Machine& m = machine();
   m.spend(Cost::call);
-  int16_t previous = m.graphics.color;
-  m.graphics.color = gfx::clamp_color(color);
+  int16_t previous = m.graphics.settings.color;
+  m.graphics.settings.color = gfx::clamp_color(color);
   return previous;
 }
 
 int16_t _getcolor() {
   Machine& m = machine();
   m.spend(Cost::call);
-  return m.graphics.color;
+  return m.graphics.settings.color;
 }
 
 uint32_t _remappalette(int16_t index, uint32_t value) {
@@ -140,37 +133,37 @@ uint32_t _getbkcolor() {
 xycoord _setvieworg(int16_t x, int16_t y) {
   Machine& m = machine();
   m.spend(Cost::call);
-  xycoord previous = m.graphics.origin;
-  m.graphics.origin = {x, y};
+  xycoord previous = m.graphics.settings.origin;
+  m.graphics.settings.origin = {x, y};
   return previous;
 }
 
 xycoord _getviewcoord(int16_t x, int16_t y) {
   Machine& m = machine();
   m.spend(Cost::call);
-  const xycoord& o = m.graphics.origin;
+  const xycoord& o = m.graphics.settings.origin;
   return {static_cast<int16_t>(x - o.xcoord), static_cast<int16_t>(y - o.ycoord)};
 }
 
 xycoord _getphyscoord(int16_t x, int16_t y) {
   Machine& m = machine();
   m.spend(Cost::call);
-  const xycoord& o = m.graphics.origin;
+  const xycoord& o = m.graphics.settings.origin;
   return {static_cast<int16_t>(x + o.xcoord), static_cast<int16_t>(y + o.ycoord)};
 }
 
 xycoord _moveto(int16_t x, int16_t y) {
   Machine& m = machine();
   m.spend(Cost::call);
-  xycoord previous = m.graphics.position;
-  m.graphics.position = {x, y};
+  xycoord previous = m.graphics.settings.position;
+  m.graphics.settings.position = {x, y};
   return previous;
 }
 
 xycoord _getcurrentposition() {
   Machine& m = machine();
   m.spend(Cost::call);
-  return m.graphics.position;
+  return m.graphics.settings.position;
 }
 
 // ---- single pixels, line style, fill mask -----------------------------------------------------
@@ -185,7 +178,7 @@ int16_t _setpixel(int16_t x, int16_t y) {
   }
   uint8_t& pixel = g.fb.row(py)[px];
   int16_t previous = pixel;
-  pixel = g.color;
+  pixel = g.settings.color;
   gfx::finish(m, 1);
   return previous;
 }
@@ -203,29 +196,29 @@ int16_t _getpixel(int16_t x, int16_t y) {
 void _setlinestyle(uint16_t mask) {
   Machine& m = machine();
   m.spend(Cost::call);
-  m.graphics.linestyle = mask;
+  m.graphics.settings.linestyle = mask;
 }
 
 uint16_t _getlinestyle() {
   Machine& m = machine();
   m.spend(Cost::call);
-  return m.graphics.linestyle;
+  return m.graphics.settings.linestyle;
 }
 
 void _setfillmask(const uint8_t* mask) {
   Machine& m = machine();
   m.spend(Cost::call);
   GraphicsState& g = m.graphics;
-  g.fill_solid = mask == nullptr;
-  if (mask != nullptr) std::copy(mask, mask + 8, g.fillmask.begin());
+  g.settings.fill_solid = mask == nullptr;
+  if (mask != nullptr) std::copy(mask, mask + 8, g.settings.fillmask.begin());
 }
 
 uint8_t* _getfillmask(uint8_t* mask) {
   Machine& m = machine();
   m.spend(Cost::call);
   const GraphicsState& g = m.graphics;
-  if (g.fill_solid || mask == nullptr) return nullptr;
-  std::copy(g.fillmask.begin(), g.fillmask.end(), mask);
+  if (g.settings.fill_solid || mask == nullptr) return nullptr;
+  std::copy(g.settings.fillmask.begin(), g.settings.fillmask.end(), mask);
   return mask;
 }
 

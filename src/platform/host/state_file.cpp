@@ -66,11 +66,11 @@ StateValue numbers(const Array& values) {
 }
 
 StateValue font_value(const FontRegistry& fonts) {
-  if (fonts.current < 0 || fonts.current >= static_cast<int>(fonts.faces.size())) return {};
-  const FontFace& face = fonts.faces[static_cast<size_t>(fonts.current)];
+  if (fonts.settings.current < 0 || fonts.settings.current >= static_cast<int>(fonts.faces.size())) return {};
+  const FontFace& face = fonts.faces[static_cast<size_t>(fonts.settings.current)];
   // A vector font is drawn at the cell it was asked for, so that cell is its size.
-  int height = face.vector ? fonts.scaled_height : face.pixheight;
-  int width = face.vector ? fonts.scaled_width : face.avgwidth;
+  int height = face.vector ? fonts.settings.scaled_height : face.pixheight;
+  int width = face.vector ? fonts.settings.scaled_width : face.avgwidth;
   return StateValue::of_record({{"face", StateValue::of_text(face.facename)},
                                 {"pixheight", StateValue::of_number(height)},
                                 {"avgwidth", StateValue::of_number(width)}});
@@ -82,12 +82,12 @@ std::string state_json(const Machine& m) {
   StateReport entries;
   if (m.program_state) entries = m.program_state();
   const GraphicsState& g = m.graphics;
-  entries.push_back({"current_color", StateValue::of_number(g.color)});
-  entries.push_back({"linestyle", StateValue::of_number(g.linestyle)});
-  entries.push_back({"fillmask", g.fill_solid ? StateValue{} : numbers(g.fillmask)});
+  entries.push_back({"current_color", StateValue::of_number(g.settings.color)});
+  entries.push_back({"linestyle", StateValue::of_number(g.settings.linestyle)});
+  entries.push_back({"fillmask", g.settings.fill_solid ? StateValue{} : numbers(g.settings.fillmask)});
   entries.push_back({"palette", numbers(g.palette)});
-  entries.push_back({"text_vector", numbers(std::array<int16_t, 2>{m.fonts.text_vector.xcoord,
-                                                                   m.fonts.text_vector.ycoord})});
+  entries.push_back({"text_vector", numbers(std::array<int16_t, 2>{m.fonts.settings.text_vector.xcoord,
+                                                                   m.fonts.settings.text_vector.ycoord})});
   entries.push_back({"font", font_value(m.fonts)});
   entries.push_back({"cursor_shown", StateValue::of_bool(m.mouse.cursor_visible())});
   entries.push_back({"video_mode", StateValue::of_text(g.graphics_mode ? "graphics" : "text")});

@@ -2,12 +2,15 @@
 //
 // Payload: "QRLS", u16 version, u16 zero, u32 length and u32 CRC-32 of the raw bytes, then the raw
 // bytes zlib-compressed. Raw: u16 width, u16 height, the screen, 16 u32 palette values, the
-// library's settings, u32 random seed, u32 length and the program's globals. Little-endian.
+// library's settings and the random seed (each_setting), u32 length and the program's globals.
+// Little-endian.
 #include "platform/session/snapshot.h"
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/machine/machine.h"
 
@@ -21,10 +24,54 @@ constexpr size_t k_header = 16;
 constexpr uint32_t k_max_raw = 4u << 20;
 constexpr size_t k_screen_bytes = size_t{k_screen_width} * k_screen_height;
 
+// The values a saved setting may hold, and what a file holding another is told.
+struct Limits {
+  int64_t lo, hi;
+  const char* refusal;
+};
+constexpr const char* k_bad_setting = "its drawing settings are out of range";
+constexpr const char* k_bad_text_position = "its text position is out of range";
+constexpr Limits k_any{INT64_MIN, INT64_MAX, nullptr};
+constexpr Limits k_color_index{0, 15, k_bad_setting};
+constexpr Limits k_flag{0, 1, k_bad_setting};
+// One row past the last: where the text position rests after a line ends on the last row.
+constexpr Limits k_text_row{1, k_text_rows + 1, k_bad_text_position};
+constexpr Limits k_text_col{1, k_text_cols, k_bad_text_position};
+
+// The payload keeps each setting at its type's width: these are the same on every host.
+static_assert(sizeof(FontSettings::current) == 4 && sizeof(bool) == 1);
+
+// Every setting a snapshot carries besides the screen, the palette and the program's globals,
+// once, in the payload's order, each with the values a file may hold: encode and decode both
+// walk it. The structs are bound whole, so a member added to DrawingSettings or FontSettings
+// does not build until it is placed here.
+template <class S, class Visit>
+void each_setting(S& s, Visit&& visit) {
+  auto& [color, origin, position, linestyle, fill_solid, fillmask, text_position, text_color] = s.drawing;
+  visit(color, k_color_index);
+  visit(origin.xcoord, k_any);
+  visit(origin.ycoord, k_any);
+  visit(position.xcoord, k_any);
+  visit(position.ycoord, k_any);
+  visit(linestyle, k_any);
+  visit(fill_solid, k_flag);
+  for (auto& row : fillmask) visit(row, k_any);
+  visit(text_position.row, k_text_row);
+  visit(text_position.col, k_text_col);
+  visit(text_color, k_color_index);
+  // Checked against the registered fonts when the snapshot is checked for this machine.
+  auto& [current, scaled_height, scaled_width, text_vector] = s.font;
+  visit(current, k_any);
+  visit(scaled_height, k_any);
+  visit(scaled_width, k_any);
+  visit(text_vector.xcoord, k_any);
+  visit(text_vector.ycoord, k_any);
+  visit(s.random_seed, k_any);
+}
+
 void put(std::vector<uint8_t>& out, uint64_t v, size_t n) {
   for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void put16(std::vector<uint8_t>& out, int16_t v) { put(out, static_cast<uint16_t>(v), 2); }
 
 struct Reader {
   std::span<const uint8_t> data;
@@ -40,7 +87,6 @@ struct Reader {
     at += n;
     return v;
   }
-  int16_t take16() { return static_cast<int16_t>(take(2)); }
   std::span<const uint8_t> bytes(size_t n) {
     if (!ok || data.size() - at < n) {
       ok = false;
@@ -49,6 +95,34 @@ struct Reader {
     auto s = data.subspan(at, n);
     at += n;
     return s;
+  }
+};
+
+// Writes a setting little-endian at its type's width.
+struct SettingWriter {
+  std::vector<uint8_t>& out;
+  template <class T>
+  void operator()(const T& value, const Limits&) {
+    put(out, static_cast<uint64_t>(value), sizeof(T));
+  }
+};
+
+// Reads a setting at its type's width and keeps the first refusal of a value out of its limits.
+struct SettingReader {
+  Reader& in;
+  const char* refusal = nullptr;
+  template <class T>
+  void operator()(T& value, const Limits& limits) {
+    const uint64_t raw = in.take(sizeof(T));
+    int64_t v = 0;
+    if constexpr (std::is_same_v<T, bool>) {
+      v = static_cast<int64_t>(raw);  // the byte itself, so that 2 is refused rather than read as true
+      value = raw != 0;
+    } else {
+      value = static_cast<T>(raw);
+      v = value;
+    }
+    if ((v < limits.lo || v > limits.hi) && refusal == nullptr) refusal = limits.refusal;
   }
 };
 
@@ -61,25 +135,15 @@ Snapshot take_snapshot(const Machine& m) {
   Snapshot s;
   s.screen.assign(g.fb.pixels.begin(), g.fb.pixels.end());
   s.palette = g.palette;
-  s.color = g.color;
-  s.origin = g.origin;
-  s.position = g.position;
-  s.linestyle = g.linestyle;
-  s.fill_solid = g.fill_solid;
-  s.fillmask = g.fillmask;
-  s.text_position = g.text_position;
-  s.text_color = g.text_color;
-  s.font = m.fonts.current;
-  s.font_height = m.fonts.scaled_height;
-  s.font_width = m.fonts.scaled_width;
-  s.text_vector = m.fonts.text_vector;
+  s.drawing = g.settings;
+  s.font = m.fonts.settings;
   s.random_seed = m.random.seed;
   if (m.program_snapshot.save) s.program = m.program_snapshot.save(SnapshotScope::whole);
   return s;
 }
 
 bool check_snapshot(const Machine& m, const Snapshot& s, std::string& error) {
-  if (s.font < -1 || s.font >= static_cast<int32_t>(m.fonts.faces.size())) {
+  if (s.font.current < -1 || s.font.current >= static_cast<int>(m.fonts.faces.size())) {
     error = "its font is not among the registered fonts";
     return false;
   }
@@ -101,18 +165,8 @@ void apply_snapshot(Machine& m, const Snapshot& s) {
   g.palette = s.palette;
   ++g.frame_generation;
   ++g.palette_generation;
-  g.color = s.color;
-  g.origin = s.origin;
-  g.position = s.position;
-  g.linestyle = s.linestyle;
-  g.fill_solid = s.fill_solid;
-  g.fillmask = s.fillmask;
-  g.text_position = s.text_position;
-  g.text_color = s.text_color;
-  m.fonts.current = s.font;
-  m.fonts.scaled_height = s.font_height;
-  m.fonts.scaled_width = s.font_width;
-  m.fonts.text_vector = s.text_vector;
+  g.settings = s.drawing;
+  m.fonts.settings = s.font;
   m.random.seed = s.random_seed;
   std::string ignored;
   m.program_snapshot.restore(SnapshotScope::whole, s.program, true, ignored);
@@ -125,23 +179,7 @@ std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   put(raw, k_screen_height, 2);
   raw.insert(raw.end(), s.screen.begin(), s.screen.end());
   for (uint32_t v : s.palette) put(raw, v, 4);
-  put(raw, s.color, 1);
-  put16(raw, s.origin.xcoord);
-  put16(raw, s.origin.ycoord);
-  put16(raw, s.position.xcoord);
-  put16(raw, s.position.ycoord);
-  put(raw, s.linestyle, 2);
-  put(raw, s.fill_solid ? 1 : 0, 1);
-  raw.insert(raw.end(), s.fillmask.begin(), s.fillmask.end());
-  put16(raw, s.text_position.row);
-  put16(raw, s.text_position.col);
-  put(raw, s.text_color, 1);
-  put(raw, static_cast<uint32_t>(s.font), 4);
-  put16(raw, s.font_height);
-  put16(raw, s.font_width);
-  put16(raw, s.text_vector.xcoord);
-  put16(raw, s.text_vector.ycoord);
-  put(raw, s.random_seed, 4);
+  each_setting(s, SettingWriter{raw});
   put(raw, s.program.size(), 4);
   raw.insert(raw.end(), s.program.begin(), s.program.end());
 
@@ -190,20 +228,8 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
   auto screen = in.bytes(k_screen_bytes);
   r.screen.assign(screen.begin(), screen.end());
   for (uint32_t& v : r.palette) v = static_cast<uint32_t>(in.take(4));
-  r.color = static_cast<uint8_t>(in.take(1));
-  r.origin = {in.take16(), in.take16()};
-  r.position = {in.take16(), in.take16()};
-  r.linestyle = static_cast<uint16_t>(in.take(2));
-  const auto fill_solid = in.take(1);
-  for (uint8_t& b : r.fillmask) b = static_cast<uint8_t>(in.take(1));
-  r.text_position.row = in.take16();
-  r.text_position.col = in.take16();
-  r.text_color = static_cast<uint8_t>(in.take(1));
-  r.font = static_cast<int32_t>(static_cast<uint32_t>(in.take(4)));
-  r.font_height = in.take16();
-  r.font_width = in.take16();
-  r.text_vector = {in.take16(), in.take16()};
-  r.random_seed = static_cast<uint32_t>(in.take(4));
+  SettingReader settings{in};
+  each_setting(r, settings);
   const auto program_len = in.take(4);
   auto program = in.bytes(program_len);
   if (!in.ok) return fail("its session data is cut short");
@@ -216,12 +242,7 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
   for (uint32_t v : r.palette) {
     if (!is_color_value(v)) return fail("its palette holds a value out of range");
   }
-  if (r.color > 15 || r.text_color > 15 || fill_solid > 1) return fail("its drawing settings are out of range");
-  if (r.text_position.row < 1 || r.text_position.row > k_text_rows + 1 || r.text_position.col < 1 ||
-      r.text_position.col > k_text_cols) {
-    return fail("its text position is out of range");
-  }
-  r.fill_solid = fill_solid == 1;
+  if (settings.refusal != nullptr) return fail(settings.refusal);
   s = std::move(r);
   return true;
 }

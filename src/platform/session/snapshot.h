@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/graphics.h"
+#include "platform/graphics/font_registry.h"
+#include "platform/graphics/state.h"
 
 namespace platform {
 
@@ -17,17 +18,8 @@ struct Machine;
 struct Snapshot {
   std::vector<uint8_t> screen;  // k_screen_width * k_screen_height palette indices
   std::array<uint32_t, 16> palette{};
-  // The library's drawing settings.
-  uint8_t color = 15;
-  xycoord origin{}, position{};
-  uint16_t linestyle = 0xFFFF;
-  bool fill_solid = true;
-  std::array<uint8_t, 8> fillmask{};
-  rccoord text_position{};
-  uint8_t text_color = 15;
-  int32_t font = -1;  // index among the registered fonts, -1 for none
-  int16_t font_height = 0, font_width = 0;
-  xycoord text_vector{1, 0};
+  DrawingSettings drawing;
+  FontSettings font;  // its face as an index among the registered fonts, -1 for none
   uint32_t random_seed = 1;
   std::vector<uint8_t> program;  // the program's globals, whole scope
 };

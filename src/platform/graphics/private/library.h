@@ -13,12 +13,12 @@ namespace platform::gfx {
 inline uint8_t clamp_color(int16_t color) { return (color < 0 || color > 15) ? 15 : static_cast<uint8_t>(color); }
 
 // View coordinates to physical ones, in 32 bits so that nothing wraps.
-inline int phys_x(const GraphicsState& g, int16_t x) { return g.origin.xcoord + static_cast<int>(x); }
-inline int phys_y(const GraphicsState& g, int16_t y) { return g.origin.ycoord + static_cast<int>(y); }
+inline int phys_x(const GraphicsState& g, int16_t x) { return g.settings.origin.xcoord + static_cast<int>(x); }
+inline int phys_y(const GraphicsState& g, int16_t y) { return g.settings.origin.ycoord + static_cast<int>(y); }
 
 // A plotter in the current colour, line style and fill mask.
 inline raster::Plotter plotter(GraphicsState& g) {
-  return raster::Plotter{g.fb, g.color, g.linestyle, g.fill_solid ? nullptr : &g.fillmask, 0};
+  return raster::Plotter{g.fb, g.settings.color, g.settings.linestyle, g.settings.fill_solid ? nullptr : &g.settings.fillmask, 0};
 }
 
 // Charges one call plus `pixels` written, once, after the operation is complete (so the

@@ -1,0 +1,228 @@
+// A saved session opens as it was: every setting of the graphics library, the font, the random
+// state and every global of the program, each compared by its name. And a file saved by an
+// earlier Quorlith still opens with the values it was saved with.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals_table.h"
+#include "app/snapshot.h"
+#include "platform/machine/machine.h"
+#include "platform/session/session_file.h"
+#include "platform/session/snapshot.h"
+#include "session_fixture.h"
+
+namespace platform {
+namespace {
+
+using Values = std::map<std::string, std::vector<int64_t>>;
+
+// Fonts enough for a font index other than "none"; a snapshot needs none of their glyphs.
+constexpr size_t k_faces = 3;
+
+// Every member of the library's state, the font settings and the random state, by name. The
+// structs are bound whole, so a member added to one of them does not build here until it is
+// named below, and then fails the round trip by its name until snapshots carry it.
+Values settings_of(const Machine& m) {
+  // Not carried: snapshots are taken and put back in graphics mode only, the generations tell
+  // the backends to present, and the faces are the ones this machine registered.
+  const auto& [graphics_mode, fb, palette, frame_generation, palette_generation, drawing] = m.graphics;
+  const auto& [color, origin, position, linestyle, fill_solid, fillmask, text_position, text_color] = drawing;
+  const auto& [faces, font] = m.fonts;
+  const auto& [current, scaled_height, scaled_width, text_vector] = font;
+  const auto& [seed] = m.random;
+  return {
+      {"screen", {fb.pixels.begin(), fb.pixels.end()}},
+      {"palette", {palette.begin(), palette.end()}},
+      {"color", {color}},
+      {"origin", {origin.xcoord, origin.ycoord}},
+      {"position", {position.xcoord, position.ycoord}},
+      {"linestyle", {linestyle}},
+      {"fill_solid", {fill_solid}},
+      {"fillmask", {fillmask.begin(), fillmask.end()}},
+      {"text_position", {text_position.row, text_position.col}},
+      {"text_color", {text_color}},
+      {"font", {current}},
+      {"font scaled_height", {scaled_height}},
+      {"font scaled_width", {scaled_width}},
+      {"text_vector", {text_vector.xcoord, text_vector.ycoord}},
+      {"random seed", {seed}},
+  };
+}
+
+// Values none of which a fresh machine has, each one a library could hold.
+void set_every_setting(Machine& m) {
+  auto& [graphics_mode, fb, palette, frame_generation, palette_generation, drawing] = m.graphics;
+  auto& [color, origin, position, linestyle, fill_solid, fillmask, text_position, text_color] = drawing;
+  auto& [faces, font] = m.fonts;
+  auto& [current, scaled_height, scaled_width, text_vector] = font;
+  auto& [seed] = m.random;
+  fb.row(0)[0] = 3;
+  fb.row(479)[639] = 14;
+  palette[5] = 0x102030;
+  color = 9;
+  origin = {-7, 300};
+  position = {12, -40};
+  linestyle = 65529;
+  fill_solid = false;
+  fillmask = {1, 2, 4, 8, 16, 32, 64, 128};
+  text_position = {31, 80};
+  text_color = 4;
+  current = 2;
+  scaled_height = 30;
+  scaled_width = -24;
+  text_vector = {0, -1};
+  seed = 0xDEADBEEF;
+}
+
+// A global the snapshots carry whose range leaves it more than one value.
+bool can_change(const app::Global& g) { return g.carried != app::Carried::report && g.lo < g.hi; }
+
+Values globals_now() {
+  Values out;
+  for (const app::Global& g : app::globals_table()) {
+    if (g.carried == app::Carried::report) continue;
+    std::vector<int64_t>& v = out["global " + std::string(g.name)];
+    for (size_t i = 0; i < g.count; ++i) v.push_back(app::value_of(g, i));
+  }
+  return out;
+}
+
+void put_globals(const Values& values) {
+  for (const app::Global& g : app::globals_table()) {
+    const auto it = values.find("global " + std::string(g.name));
+    if (it == values.end()) continue;
+    for (size_t i = 0; i < g.count; ++i) app::set_value(g, i, it->second[i]);
+  }
+}
+
+// Gives each value of each global another one in its range, one that differs from item to item
+// of a list where the range allows; a text stays a text (its last character 0).
+void change_every_global() {
+  for (const app::Global& g : app::globals_table()) {
+    if (!can_change(g)) continue;
+    const size_t changed = g.text ? g.count - 1 : g.count;
+    for (size_t i = 0; i < changed; ++i) {
+      const int64_t old = app::value_of(g, i);
+      const int64_t span = g.hi - g.lo + 1;
+      int64_t v = g.text ? 'a' + static_cast<int64_t>(i % 26) : g.lo + static_cast<int64_t>(i * 7 + 3) % span;
+      for (int64_t tries = 0; tries < span && (v == old || (g.valid != nullptr && !g.valid(v))); ++tries) {
+        v = v == g.hi ? g.lo : v + 1;
+      }
+      app::set_value(g, i, v);
+    }
+  }
+}
+
+class SessionRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override { start_globals = globals_now(); }
+  // The globals are the process's own: put back, so test order never matters.
+  void TearDown() override { put_globals(start_globals); }
+
+  // A machine running the program's snapshot hooks, with fonts registered.
+  static std::unique_ptr<Machine> program_machine() {
+    auto m = std::make_unique<Machine>();
+    m->fonts.faces.resize(k_faces);
+    MachineBinding bound(*m);
+    app::register_snapshot();
+    return m;
+  }
+
+  Values start_globals;
+};
+
+TEST_F(SessionRoundTrip, a_saved_session_opens_with_every_setting_and_every_global_as_saved) {
+  auto saving = program_machine();
+  Values start = settings_of(*saving);
+  start.merge(globals_now());
+  set_every_setting(*saving);
+  change_every_global();
+  Values saved = settings_of(*saving);
+  saved.merge(globals_now());
+  const Values fixed = [] {
+    Values v;
+    for (const app::Global& g : app::globals_table()) {
+      if (!can_change(g)) v["global " + std::string(g.name)];
+    }
+    return v;
+  }();
+  for (const auto& [name, values] : saved) {
+    // Else the round trip below could not tell it was lost.
+    if (!fixed.contains(name)) {
+      EXPECT_NE(values, start.at(name)) << name << " still has its start-up value";
+    }
+  }
+
+  std::vector<uint8_t> png;
+  std::string error;
+  {
+    MachineBinding bound(*saving);
+    const auto& a = saving->program_snapshot.drawing_area;
+    ASSERT_TRUE(encode_session_png(take_snapshot(*saving), a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png,
+                                   error))
+        << error;
+  }
+  put_globals(start);
+
+  auto opening = program_machine();
+  MachineBinding bound(*opening);
+  OpenedFile opened;
+  ASSERT_TRUE(decode_session_png(png, opened, error)) << error;
+  ASSERT_TRUE(opened.session);
+  ASSERT_TRUE(check_snapshot(*opening, *opened.session, error)) << error;
+  apply_snapshot(*opening, *opened.session);
+  Values now = settings_of(*opening);
+  now.merge(globals_now());
+  for (const auto& [name, values] : saved) {
+    EXPECT_EQ(now.at(name), values) << name << " opened other than it was saved";
+  }
+}
+
+// A session payload written by the first version of the format, kept as it was saved.
+std::vector<uint8_t> first_version_payload() {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(read_file(QUORLITH_SESSION_TEST_DIR "/saved_v1_payload.bin", bytes, error)) << error;
+  return bytes;
+}
+
+// What the machine that saved it had: the settings above and one more pixel.
+std::unique_ptr<Machine> first_version_machine() {
+  auto m = std::make_unique<Machine>();
+  m->fonts.faces.resize(k_faces);
+  set_every_setting(*m);
+  m->graphics.fb.row(100)[200] = 9;
+  return m;
+}
+
+TEST(SessionFormat, a_payload_of_the_first_version_reads_with_the_values_it_was_saved_with) {
+  const std::vector<uint8_t> payload = first_version_payload();
+  Snapshot s;
+  std::string error;
+  ASSERT_TRUE(decode_snapshot(payload, s, error)) << error;
+  auto opened = std::make_unique<Machine>();
+  opened->fonts.faces.resize(k_faces);
+  session_test::install(*opened);
+  ASSERT_TRUE(check_snapshot(*opened, s, error)) << error;
+  apply_snapshot(*opened, s);
+  const Values want = settings_of(*first_version_machine());
+  const Values got = settings_of(*opened);
+  for (const auto& [name, values] : want) EXPECT_EQ(got.at(name), values) << name;
+  EXPECT_EQ(session_test::program.drawing_global, 5);
+  EXPECT_EQ(session_test::program.setting, 77);
+
+  // Written again, its raw bytes are the same: the header holds their length and checksum.
+  const std::vector<uint8_t> again = encode_snapshot(s);
+  ASSERT_GE(again.size(), 16u);
+  ASSERT_GE(payload.size(), 16u);
+  EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 16),
+            std::vector<uint8_t>(payload.begin(), payload.begin() + 16));
+}
+
+}  // namespace
+}  // namespace platform
