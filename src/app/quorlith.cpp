@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/globals_snapshot.h"
 #include "app/loop.h"
 #include "app/program_state.h"
 #include "globals/globals.h"
 #include "app/quit_prompt.h"
-#include "app/snapshot.h"
 #include "app/state_report.h"
 #include "dialogs/fill_patterns.h"
 #include "dialogs/strip_dialogs.h"
@@ -177,7 +177,7 @@ int quorlith_main() {
   // A fresh program image: every global at its initial value.
   reset_program_state();
   register_state_report();
-  register_snapshot();
+  register_globals_snapshot();
 
   if (platform::_setvideomode(platform::_MAXRESMODE) == 0) {
     platform::_outtext(k_no_vga);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/globals_table.h"
-#include "app/snapshot.h"
+#include "app/globals_snapshot.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session_file.h"
 #include "platform/session/snapshot.h"
@@ -129,7 +129,7 @@ class SessionRoundTrip : public ::testing::Test {
     auto m = std::make_unique<Machine>();
     m->fonts.faces.resize(k_faces);
     MachineBinding bound(*m);
-    app::register_snapshot();
+    app::register_globals_snapshot();
     return m;
   }
 

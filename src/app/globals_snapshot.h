@@ -5,6 +5,6 @@ namespace app {
 
 // Gives the bound machine the program's snapshot hooks: every global by name, with the values
 // it can hold, so that a restored snapshot can never put a global out of its range.
-void register_snapshot();
+void register_globals_snapshot();
 
 }  // namespace app

@@ -3,7 +3,7 @@
 //
 // Blob: u16 field count, then per field: u8 name length, the name, u8 width, u16 count, and
 // count values little-endian of that width.
-#include "app/snapshot.h"
+#include "app/globals_snapshot.h"
 
 #include <cstring>
 #include <optional>
@@ -131,7 +131,7 @@ bool restore(SnapshotScope scope, std::span<const uint8_t> data, bool apply, std
 
 }  // namespace
 
-void register_snapshot() {
+void register_globals_snapshot() {
   platform::ProgramSnapshot hooks;
   hooks.drawing_area = {workspace::k_area_left, workspace::k_area_top, workspace::k_area_right,
                         workspace::k_area_bottom};
