@@ -29,6 +29,8 @@ void draw_frame(int16_t control, const Frame& f) {
 }
 
 void draw_focus_cross(int16_t x, int16_t y) {
+  platform::_setcolor(k_cross_color);
+  platform::_setlinestyle(k_cross_style);
   platform::_moveto(x, k_area_top);
   platform::_lineto(x, k_area_bottom);
   platform::_moveto(k_area_left, y);
@@ -45,8 +47,6 @@ void draw_screen() {
 
   draw_menu();
 
-  platform::_setcolor(k_cross_color);
-  platform::_setlinestyle(k_cross_style);
   draw_focus_cross(k_home_x, k_home_y);
   platform::_setlinestyle(style);
 }
@@ -63,8 +63,6 @@ void draw_grid() {
   platform::_setcolor(core.border);
   platform::_setlinestyle(core.saved_linestyle);
   draw_frame(platform::_GBORDER, k_area_frame);
-  platform::_setcolor(k_cross_color);
-  platform::_setlinestyle(k_cross_style);
   draw_focus_cross(k_home_x, k_home_y);
   platform::_setlinestyle(style);
 
@@ -101,8 +99,6 @@ void reset_quorlith(int16_t x, int16_t y) {
   toolbox::note(static_cast<int16_t>(x * y), 1);
 
   platform::_setvieworg(0, 0);
-  platform::_setcolor(k_cross_color);
-  platform::_setlinestyle(k_cross_style);
   draw_focus_cross(x, y);
   platform::_setlinestyle(core.saved_linestyle);
 

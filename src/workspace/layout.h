@@ -55,7 +55,8 @@ void mouse_adjust();
 void set_cad_logorg();
 uint8_t inXscreen(int16_t h, int16_t v);
 void reset_quorlith(int16_t x, int16_t y);
-// The dotted focus cross through physical (x, y), in the current colour and line style.
+// The dotted focus cross through physical (x, y) in colour 12, one dot in sixteen; that colour
+// and line style stay current.
 void draw_focus_cross(int16_t x, int16_t y);
 
 }  // namespace workspace
