@@ -308,7 +308,7 @@ void Session::keep(const Machine& m, bool force) {
   kept_ = take_snapshot(m);
   // Saved in text entry, the session resumes in the main loop as if the text had been ended,
   // which sets the text direction back across.
-  if (m.phase == Phase::text_entry) kept_->text_vector = {1, 0};
+  if (m.phase == Phase::text_entry) kept_->font.text_vector = {1, 0};
   kept_frame_ = g.frame_generation;
   kept_palette_ = g.palette_generation;
   kept_buttons_ = m.mouse.button_bits;
