@@ -82,7 +82,8 @@ constexpr const char* k_usage =
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
     "script, 3 when an output file could not be written (a capture too; the others still\n"
-    "were), 4 when a save or an open was refused.\n";
+    "were), 4 when a save or an open was refused, 5 when a script's wait idle waited in\n"
+    "vain.\n";
 
 // ---- parsing ----------------------------------------------------------------------------------
 
@@ -306,6 +307,8 @@ extern "C" void on_stop_signal(int signal) { platform::stop_signal = signal; }
 constexpr int k_session_refused = 4;
 // An output file of the run could not be written (each reported, the others still written).
 constexpr int k_output_failed = 3;
+// A script's wait idle waited in vain: the rest of the script was skipped (reported at the time).
+constexpr int k_script_timed_out = 5;
 
 // Writes the run's outputs, each whether or not another failed; false when one was not written.
 bool write_outputs(const platform::Machine& m, const Options& o, platform::AudioRecorder* audio) {
@@ -438,6 +441,7 @@ int main(int argc, char** argv) {
   if (captures.failures() > 0) written = false;
   if (status == 0 && !written) status = k_output_failed;
   if (status == 0 && session.failures() > 0) status = k_session_refused;
+  if (status == 0 && script && script->timed_out()) status = k_script_timed_out;
   if (platform::stop_signal != 0) status = 128 + platform::stop_signal;
   return status;
 }

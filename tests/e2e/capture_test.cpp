@@ -132,7 +132,9 @@ double measured_hz(const Wav& w, size_t from, size_t to) {
 
 TEST(Captures, ctrl_f6_records_the_speaker_from_its_start_to_its_stop_as_the_audio_log_has_it) {
   // A key that is no command warbles four tones; the recording stops in the middle of the third.
-  RunResult r = run_script(after_title() + "key Ctrl+F6\nwait 100ms\nkey q\nwait 300ms\nkey q\nwait 300ms\nkey q\n" +
+  // Fixed waits: the recording's start is compared with the audio log to the millisecond.
+  RunResult r = run_script(std::string("wait 1s\nkey r\nwait 300ms\n") +
+                               "key Ctrl+F6\nwait 100ms\nkey q\nwait 300ms\nkey q\nwait 300ms\nkey q\n" +
                                "wait 100ms\nkey Ctrl+F6\nwait 300ms\n",
                            {"--capture-dir", "caps"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -143,7 +145,7 @@ TEST(Captures, ctrl_f6_records_the_speaker_from_its_start_to_its_stop_as_the_aud
   // 0.8 s, give or take the millisecond in which a key is taken.
   EXPECT_NEAR(static_cast<double>(w.samples.size()) / w.rate, 0.8, 0.002);
 
-  const double start_ms = 1300;  // after after_title's 1.3 s
+  const double start_ms = 1300;
   int compared = 0;
   for (size_t i = 0; i + 1 < r.audio.size(); ++i) {
     const double from = r.audio[i].ms - start_ms, to = r.audio[i + 1].ms - start_ms;

@@ -341,12 +341,12 @@ RunResult run_script(const std::string& script, const std::vector<std::string>& 
 
 // ---- script pieces ----------------------------------------------------------------------------
 
-std::string after_title() { return "wait 1s\nkey r\nwait 300ms\n"; }
+std::string after_title() { return "wait 1s\nkey r\nwait idle\n"; }
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 std::string click(int x, int y, const char* button) {
-  return std::string("click ") + button + " " + at(x, y) + "\nwait 50ms\n";
+  return std::string("click ") + button + " " + at(x, y) + "\nwait idle\n";
 }
 
 std::string tool(Tool t) {
@@ -458,7 +458,7 @@ std::pair<int, int> cell_middle(int shape) {
 
 std::string keys(const std::vector<std::string>& names) {
   std::string s;
-  for (const std::string& k : names) s += "key " + k + "\nwait 30ms\n";
+  for (const std::string& k : names) s += "key " + k + "\nwait idle\n";
   return s;
 }
 
@@ -466,7 +466,7 @@ std::string dialog(const std::string& inside) { return k_open + inside + "key En
 
 std::string choose(int shape, int size_steps) {
   const auto [x, y] = cell_middle(shape);
-  std::string inside = "click left " + at(x, y) + "\nwait 50ms\n";
+  std::string inside = "click left " + at(x, y) + "\nwait idle\n";
   for (int i = 0; i < size_steps; ++i) inside += keys({"Ctrl+Right"});
   for (int i = 0; i > size_steps; --i) inside += keys({"Ctrl+Left"});
   return dialog(inside);
@@ -509,7 +509,7 @@ Pixels expected_stamp(int shape, int x, int y, int s) {
 namespace text {
 
 std::string with_background() {
-  return after_title() + "key R\nwait 300ms\n" + click(150, 150) + "wait 300ms\n" + pick(14);
+  return after_title() + "key R\nwait idle\n" + click(150, 150) + "wait idle\n" + pick(14);
 }
 
 std::string text_tool() { return tool(Tool::text); }

@@ -143,11 +143,12 @@ inline constexpr std::array<int64_t, 16> k_standard_palette = {
 // A tool's code as the state file gives it ("type", "oldtype").
 constexpr int code(Tool t) { return static_cast<int>(t); }
 
-// Lets the title sweep run a moment, then stops it with "r" (tool 1, already current).
+// Lets the title sweep run a moment, then stops it with "r" (tool 1, already current) and waits
+// until the workspace is drawn.
 std::string after_title();
 // "X Y" for a script line.
 std::string at(int x, int y);
-// A short press of one button at (x, y), then a pause with the button up.
+// A short press of one button at (x, y), then a wait, button up, until the program has done with it.
 std::string click(int x, int y, const char* button = "left");
 // A tool chosen by its button in the tool column; empty for a tool without a button.
 std::string tool(Tool t);
@@ -187,13 +188,13 @@ namespace brush {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-// Opening the dialog saves and draws 400 x 200 pixels: give it time before the next event.
-inline constexpr const char* k_open = "key Alt+F10\nwait 300ms\n";
-inline constexpr const char* k_closed = "wait 300ms\n";
+// Opening the dialog saves and draws 400 x 200 pixels: wait until it is drawn.
+inline constexpr const char* k_open = "key Alt+F10\nwait idle\n";
+inline constexpr const char* k_closed = "wait idle\n";
 
 // The middle of the dialog's cell for `shape` (1..4 in row 1, 5..8 in row 2).
 std::pair<int, int> cell_middle(int shape);
-// Keys one after the other, each given a moment (beeps take three ticks; keys queue meanwhile).
+// Keys one after the other, each waited for (a beep takes three ticks).
 std::string keys(const std::vector<std::string>& names);
 // A dialog session: `inside` runs while it is open, then Enter closes it.
 std::string dialog(const std::string& inside);
@@ -229,8 +230,8 @@ std::string keys(const std::vector<std::string>& names);
 // `piece` n times.
 std::string repeat(const std::string& piece, int n);
 
-// A pause long enough for every waiting key and every dialog to be drawn.
-inline constexpr const char* k_settle = "wait 2s\n";
+// Until every waiting key is taken and every dialog drawn.
+inline constexpr const char* k_settle = "wait idle\n";
 
 // The strip's boxes, pressed well inside.
 std::string open_fonts(const char* button = "left");

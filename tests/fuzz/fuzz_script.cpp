@@ -39,9 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static platform::Machine* machine = new platform::Machine;  // large: made once, its devices reset
   machine->mouse = {};
   machine->console = {};
+  // The program sits in a key read and takes the keys between rounds: a wait idle ends in the
+  // round after the keys before it (or gives up when its timeout is shorter), and the script's
+  // later events move on by as much.
+  machine->idle_watch = {};
+  machine->idle_watch.blocked_in_key_read(*machine);
   machine->clock.now_ns = player->end_ns();
-  player->apply_due(*machine);
-  if (!player->exhausted()) __builtin_trap();
+  for (int round = 0; !player->exhausted(); ++round) {
+    machine->console.bytes.clear();
+    const uint64_t end = player->end_ns();
+    if (end > machine->clock.now_ns) machine->clock.now_ns = end;
+    player->apply_due(*machine);
+    if (round > 2 * static_cast<int>(size)) __builtin_trap();  // a wait idle that never ends
+  }
   const platform::MouseDriver& d = machine->mouse;
   if (d.x < d.limits.x1 || d.x > d.limits.x2 || d.y < d.limits.y1 || d.y > d.limits.y2) __builtin_trap();
   return 0;

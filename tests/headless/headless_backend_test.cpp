@@ -50,6 +50,29 @@ TEST(HeadlessBackend, blocking_read_jumps_to_the_next_event_then_idles_to_the_en
   EXPECT_EQ(m.clock.now_ns, 5000000000u);
 }
 
+TEST(HeadlessBackend, blocking_read_ends_a_wait_idle_at_once_and_the_script_goes_on_from_there) {
+  auto script = script_of("wait 2s\nwait idle\nwait 1s\nkey x\nwait 1s\nwait idle\n");
+  auto backend = make_headless_backend(*script, true);
+  Machine m;
+  m.idle_watch.blocked_in_key_read(m);  // as getch does before it waits
+  backend->wait_for_input(m);
+  EXPECT_EQ(m.clock.now_ns, 2000000000u);
+  EXPECT_TRUE(m.console.bytes.empty());
+  backend->wait_for_input(m);
+  EXPECT_EQ(m.clock.now_ns, 3000000000u);
+  EXPECT_EQ(m.console.bytes.front(), 'x');
+  m.console.bytes.clear();
+  // The last line waits for the program too: the machine is switched off once it is idle.
+  m.clock.now_ns = 4500000000u;
+  ++m.graphics.frame_generation;  // still drawing: the run goes on
+  m.idle_watch.polled(m);
+  backend->sync(m);
+  m.idle_watch.blocked_in_key_read(m);
+  backend->wait_for_input(m);
+  EXPECT_THROW(backend->wait_for_input(m), PowerOff);
+  EXPECT_EQ(m.clock.now_ns, 4500000000u);
+}
+
 TEST(HeadlessBackend, clock_runs_through_the_machine_and_the_script_ends_the_run) {
   auto script = script_of("move 10 20\nwait 50ms\n");
   auto backend = make_headless_backend(*script, true);

@@ -64,6 +64,10 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
       {"seed x\n", 1, "bad seed"},
       {"seed\n", 1, "missing argument"},
       {"place 3\n", 1, "missing argument"},
+      {"wait idle 5\n", 1, "wait: missing unit"},
+      {"wait idle 2s 3s\n", 1, "too many arguments"},
+      {"wait idle 86401s\n", 1, "longer than a day"},
+      {"wait \"idle\"\n", 1, "wait: unknown unit"},
   };
   for (const BadScript& c : cases) {
     ScriptError error;
@@ -81,6 +85,10 @@ TEST(Script, numbers_at_their_bounds_are_accepted) {
   ScriptError error;
   EXPECT_EQ(ScriptPlayer::parse(century + "wait 1s\n", error), nullptr);
   EXPECT_EQ(error.line, 100 * 366 + 1);
+  EXPECT_NE(error.message.find("longer than 100 years"), std::string::npos) << error.message;
+  // A wait idle may add its whole timeout to the script's time.
+  EXPECT_NE(ScriptPlayer::parse(century.substr(12) + "wait idle 86400s\n", error), nullptr);
+  EXPECT_EQ(ScriptPlayer::parse(century + "wait idle 1s\n", error), nullptr);
   EXPECT_NE(error.message.find("longer than 100 years"), std::string::npos) << error.message;
 }
 
@@ -197,6 +205,75 @@ TEST(Script, mickeys_move_the_cursor_and_count_motion) {
   EXPECT_EQ(m.mouse.mickeys_y, -32);
   EXPECT_EQ(m.mouse.x, 320 + 16);
   EXPECT_EQ(m.mouse.y, 240 - 16);
+}
+
+// The program's state as the idle watch sees it: blocked in a key read (idle at once) or drawing.
+void program_waits(Machine& m) { m.idle_watch.blocked_in_key_read(m); }
+void program_draws(Machine& m) {
+  ++m.graphics.frame_generation;
+  m.idle_watch.polled(m);
+}
+
+TEST(Script, wait_idle_holds_the_later_events_until_the_program_waits_then_moves_them_on) {
+  auto player = parse_ok("wait 10ms\nkey a\nwait idle\nkey b\nwait 10ms\nkey c\nwait 5ms\n");
+  Machine m;
+  m.clock.now_ns = 10 * 1000000;
+  player->apply_due(m);
+  EXPECT_EQ(key_bytes(m), std::vector<int>{'a'});
+  program_waits(m);
+  player->apply_due(m);
+  EXPECT_EQ(key_bytes(m), std::vector<int>{'a'}) << "a key waiting is not idle";
+  m.console.bytes.clear();
+  m.clock.now_ns = 30 * 1000000;
+  program_draws(m);
+  player->apply_due(m);
+  EXPECT_EQ(player->next_event_ns(), 10 * 1000000u) << "the wait began when its line was reached";
+  EXPECT_TRUE(key_bytes(m).empty());
+  m.clock.now_ns = 42 * 1000000;
+  program_waits(m);
+  player->apply_due(m);
+  EXPECT_EQ(key_bytes(m), std::vector<int>{'b'});
+  EXPECT_EQ(player->next_event_ns(), 52 * 1000000u);
+  EXPECT_EQ(player->end_ns(), 57 * 1000000u);
+  m.clock.now_ns = 52 * 1000000;
+  player->apply_due(m);
+  EXPECT_EQ(key_bytes(m), (std::vector<int>{'b', 'c'}));
+  EXPECT_TRUE(player->exhausted());
+  EXPECT_FALSE(player->timed_out());
+}
+
+TEST(Script, wait_idle_that_never_comes_says_its_line_and_timeout_and_skips_the_rest) {
+  struct Case {
+    const char* script;
+    uint64_t gives_up_ns;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wait 1s\nwait idle 2s\nkey a\nwait 1s\n", 3000000000ULL,
+       "quorlith: line 2: wait idle: the program did not come to wait for input within 2s of emulated time"},
+      {"# the default\nwait idle\nkey a\n", 60000000000ULL, "line 2: wait idle: the program did not come to "
+                                                             "wait for input within 60s of emulated time"},
+      {"wait idle 1500us\nkey a\n", 1500000ULL, "within 1500us of emulated time"},
+  };
+  for (const Case& c : cases) {
+    auto player = parse_ok(c.script);
+    Machine m;
+    ::testing::internal::CaptureStderr();
+    m.clock.now_ns = c.gives_up_ns - 1;
+    program_draws(m);
+    player->apply_due(m);
+    EXPECT_FALSE(player->timed_out()) << c.script;
+    m.clock.now_ns = c.gives_up_ns;
+    program_draws(m);
+    player->apply_due(m);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(player->timed_out()) << c.script;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("the rest of the script is skipped"), std::string::npos) << err;
+    EXPECT_TRUE(player->exhausted());
+    EXPECT_EQ(player->end_ns(), c.gives_up_ns) << "the run ends there";
+    EXPECT_TRUE(m.console.bytes.empty()) << c.script;
+  }
 }
 
 TEST(Script, screenshot_and_state_commands_write_their_files_when_due) {

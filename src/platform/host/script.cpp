@@ -25,7 +25,9 @@ namespace platform {
 
 // ---- events -----------------------------------------------------------------------------------
 
-enum class EventKind { move, place, press, release, mickeys, named_key, character_key, screenshot, state, drop };
+enum class EventKind {
+  move, place, press, release, mickeys, named_key, character_key, screenshot, state, drop, wait_idle
+};
 
 struct ScriptEvent {
   uint64_t time_ns = 0;
@@ -35,12 +37,15 @@ struct ScriptEvent {
   char character = 0;
   KeyModifiers mods;
   std::string path;        // screenshot, state, drop
+  uint64_t timeout_ns = 0; // wait idle: the longest wait
+  int line = 0;            // where it was written, for a wait idle that waited in vain
 };
 
 struct Script {
   std::vector<ScriptEvent> events;  // in time order: the cursor never goes back
   uint64_t end_ns = 0;
   std::optional<int64_t> seed;      // seed N: the time of day at power-on
+  uint64_t idle_timeouts_ns = 0;    // what the wait idle lines may add to the cursor, at most
 };
 
 namespace {
@@ -50,6 +55,9 @@ constexpr uint64_t k_ns_per_s = 1000000000ULL;
 // hours of host time already.
 constexpr uint64_t k_longest_wait_ns = 24ULL * 3600 * k_ns_per_s;
 constexpr uint64_t k_longest_script_ns = 100ULL * 366 * 24 * 3600 * k_ns_per_s;
+// A wait idle gives up after this much emulated time unless its line names another: far longer
+// than the program takes to draw anything (a remap of the whole drawing area takes about 10 s).
+constexpr uint64_t k_idle_timeout_ns = 60 * k_ns_per_s;
 
 struct ParseFailure {
   std::string message;
@@ -248,11 +256,21 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
       throw ParseFailure{"bad seed " + quoted(w) + " (0 to 1099511627776)"};
     }
     script.seed = seed;
+  } else if (command == "wait" && words.size() >= 2 && words[1] == "idle" && !is_quoted[1]) {
+    expect_count(words, 2, 3);
+    event.timeout_ns = words.size() == 3 ? parse_duration(words[2]) : k_idle_timeout_ns;
+    script.idle_timeouts_ns += event.timeout_ns;
+    if (cursor + script.idle_timeouts_ns > k_longest_script_ns) {
+      throw ParseFailure{"the script runs longer than 100 years"};
+    }
+    add(EventKind::wait_idle);
   } else if (command == "wait") {
     expect_count(words, 2, 2);
     cursor += parse_duration(words[1]);
     // Far beyond any run, and far from where the nanosecond count would wrap.
-    if (cursor > k_longest_script_ns) throw ParseFailure{"the script runs longer than 100 years"};
+    if (cursor + script.idle_timeouts_ns > k_longest_script_ns) {
+      throw ParseFailure{"the script runs longer than 100 years"};
+    }
   } else if (command == "move" || command == "mickeys" || command == "place") {
     expect_count(words, 3, 3);
     event.a = parse_coordinate(words[1]);
@@ -311,7 +329,11 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
       std::vector<bool> is_quoted;
       split_line(line, words, is_quoted);
       if (words.empty()) continue;
+      const size_t first = script->events.size();
       parse_command(words, is_quoted, *script, cursor);
+      for (size_t i = first; i < script->events.size(); ++i) {
+        script->events[i].line = static_cast<int>(std::min<size_t>(number, INT_MAX));
+      }
     } catch (const ParseFailure& failure) {
       error.line = static_cast<int>(std::min<size_t>(number, INT_MAX));  // a 2 GB script of empty lines
       error.message = failure.message;
@@ -322,8 +344,13 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
   return script;
 }
 
+bool is_input(EventKind kind) {
+  return kind != EventKind::screenshot && kind != EventKind::state && kind != EventKind::wait_idle;
+}
+
 // Applies one event; false when it was a file that could not be written (reported at once).
 bool apply_event(const ScriptEvent& e, Machine& m) {
+  if (is_input(e.kind)) m.idle_watch.input_came(m.clock.now_ns);
   switch (e.kind) {
     case EventKind::move: m.mouse.host_move_to(e.a, e.b); break;
     case EventKind::place: m.mouse.host_place(e.a, e.b); break;
@@ -360,8 +387,17 @@ bool apply_event(const ScriptEvent& e, Machine& m) {
     case EventKind::drop:
       if (m.host != nullptr) m.host->open_file(m, e.path);
       break;
+    case EventKind::wait_idle: break;  // the player waits (ScriptPlayer::apply_due)
   }
   return true;
+}
+
+// "60s", "300ms", "1500us", "7ns": a duration in the largest unit that gives it whole.
+std::string describe_duration(uint64_t ns) {
+  if (ns != 0 && ns % k_ns_per_s == 0) return std::to_string(ns / k_ns_per_s) + "s";
+  if (ns != 0 && ns % 1000000 == 0) return std::to_string(ns / 1000000) + "ms";
+  if (ns != 0 && ns % 1000 == 0) return std::to_string(ns / 1000) + "us";
+  return std::to_string(ns) + "ns";
 }
 
 }  // namespace
@@ -393,21 +429,54 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, Script
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return cannot_read(reason != 0 ? reason : EIO);
-  return parse(text, error);
+  std::unique_ptr<ScriptPlayer> player = parse(text, error);
+  if (player) player->source_ = escaped(path);
+  return player;
 }
 
 void ScriptPlayer::apply_due(Machine& m) {
-  while (next_ < script_->events.size() && script_->events[next_].time_ns <= m.clock.now_ns) {
-    if (!apply_event(script_->events[next_++], m)) ++write_failures_;
+  while (next_ < script_->events.size()) {
+    const ScriptEvent& e = script_->events[next_];
+    const uint64_t due = e.time_ns + shift_ns_;
+    if (due > m.clock.now_ns) return;
+    if (e.kind == EventKind::wait_idle) {
+      const uint64_t waited = m.clock.now_ns - due;
+      if (!m.idle_watch.idle(m)) {
+        if (waited >= e.timeout_ns) give_up(m, e);
+        return;
+      }
+      // The rest of the script runs from this moment, as if a wait of this length stood here.
+      shift_ns_ += waited;
+      ++next_;
+      continue;
+    }
+    ++next_;
+    if (!apply_event(e, m)) ++write_failures_;
   }
+}
+
+void ScriptPlayer::give_up(Machine& m, const ScriptEvent& e) {
+  timed_out_ = true;
+  next_ = script_->events.size();
+  stopped_at_ns_ = m.clock.now_ns;
+  const std::string where = source_.empty() ? "line " + std::to_string(e.line) : source_ + ":" + std::to_string(e.line);
+  const std::string message = "wait idle: the program did not come to wait for input within " +
+                              describe_duration(e.timeout_ns) +
+                              " of emulated time (it kept drawing, sounding or working); the rest of the script "
+                              "is skipped";
+  std::fprintf(stderr, "quorlith: %s: %s\n", where.c_str(), message.c_str());
+  if (m.backend != nullptr) m.backend->show_message(m, "Script " + where + ": " + message);
 }
 
 std::optional<uint64_t> ScriptPlayer::next_event_ns() const {
   if (next_ >= script_->events.size()) return std::nullopt;
-  return script_->events[next_].time_ns;
+  return script_->events[next_].time_ns + shift_ns_;
 }
 
-uint64_t ScriptPlayer::end_ns() const { return script_->end_ns; }
+uint64_t ScriptPlayer::end_ns() const {
+  if (stopped_at_ns_) return *stopped_at_ns_;
+  return script_->end_ns + shift_ns_;
+}
 
 std::optional<int64_t> ScriptPlayer::seed() const { return script_->seed; }
 

@@ -55,6 +55,7 @@ void Machine::sync_backend() {
 }
 
 void Machine::wait_for_input() {
+  idle_watch.blocked_in_key_read(*this);
   backend_turn(*this, [this] { backend->wait_for_input(*this); });
 }
 

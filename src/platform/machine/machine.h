@@ -14,6 +14,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/costs.h"
 #include "platform/machine/host.h"
+#include "platform/machine/idle_watch.h"
 #include "platform/machine/mouse.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/program_snapshot.h"
@@ -37,6 +38,8 @@ struct Machine {
   Console console;
   Speaker speaker;
   RandomState random;
+  // How the program waits for input (a script's wait idle).
+  IdleWatch idle_watch;
 
   Backend* backend = nullptr;
   uint64_t next_sync_ns = 0;
@@ -79,8 +82,9 @@ struct Machine {
   // The backend waits for input; the end of the run (a closed window, the end of a script) is
   // told to the host before it unwinds the program.
   void wait_for_input();
-  // Tells the host that the program reads its input.
+  // Tells the idle watch and the host that the program reads its input.
   void input_read(InputRead read) {
+    idle_watch.polled(*this);
     if (host != nullptr) host->input_wait(*this, read);
   }
   // Tell the backend about a change of the speaker's sound.
