@@ -71,6 +71,7 @@ TEST(BadInput, is_refused_with_its_status_and_a_short_safe_message_naming_the_fa
        {"missing.txt: cannot read the script: No such file or directory"}},
       {"a directory as script", "", {"--headless", "--script", "."}, 2, {".: cannot read the script: Is a directory"}},
   };
+  const size_t usage_size = run_binary({"--help"}).out.size();
   for (const BadInput& c : cases) {
     auto dir = dir_with_script(c.script);
     std::vector<std::string> args = c.args;
@@ -78,7 +79,7 @@ TEST(BadInput, is_refused_with_its_status_and_a_short_safe_message_naming_the_fa
     RunResult r = run_binary_in(dir, args);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
     for (const std::string& w : c.words) EXPECT_THAT(r.err, HasSubstr(w)) << c.name;
-    EXPECT_LT(r.err.size(), 2000u) << c.name;  // the usage text at most, never the whole token
+    EXPECT_LT(r.err.size(), usage_size + 300) << c.name;  // the usage text at most, never the whole token
     EXPECT_TRUE(terminal_safe(r.err)) << c.name;
     EXPECT_FALSE(r.exists("st.json")) << c.name << ": nothing ran";
   }
