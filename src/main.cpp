@@ -133,6 +133,14 @@ Options parse_options(int argc, char** argv) {
       if (i + 1 >= argc) throw UsageError{"missing value for " + std::string(arg)};
       return argv[++i];
     };
+    // A path option names something: an empty one (an unset variable in a shell script) is a
+    // mistake, never the default. One file to open or play is all a run takes.
+    auto path = [&](std::string& target, bool once) {
+      const std::string_view v = value();
+      if (v.empty()) throw UsageError{"empty value for " + std::string(arg)};
+      if (once && !target.empty()) throw UsageError{std::string(arg) + " given twice (a run takes one)"};
+      target = v;
+    };
     auto flag = [&](bool& target) {
       if (inline_value) throw UsageError{std::string(arg) + " takes no value"};
       target = true;
@@ -143,17 +151,17 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--no-display") flag(o.no_display);
     else if (arg == "--help" || arg == "-h") flag(o.help);
     else if (arg == "--version") flag(o.version);
-    else if (arg == "--script") o.script = value();
-    else if (arg == "--screenshot") o.screenshot = value();
-    else if (arg == "--state") o.state = value();
-    else if (arg == "--audio-log") o.audio_log = value();
-    else if (arg == "--audio-out") o.audio_out = value();
-    else if (arg == "--fonts") o.fonts = value();
-    else if (arg == "--save-dir") o.save_dir = value();
-    else if (arg == "--open") o.open = value();
-    else if (arg == "--capture-dir") o.capture_dir = value();
-    else if (arg == "--video") o.video = value();
-    else if (arg == "--messages") o.messages = value();
+    else if (arg == "--script") path(o.script, true);
+    else if (arg == "--screenshot") path(o.screenshot, false);
+    else if (arg == "--state") path(o.state, false);
+    else if (arg == "--audio-log") path(o.audio_log, false);
+    else if (arg == "--audio-out") path(o.audio_out, false);
+    else if (arg == "--fonts") path(o.fonts, false);
+    else if (arg == "--save-dir") path(o.save_dir, false);
+    else if (arg == "--open") path(o.open, true);
+    else if (arg == "--capture-dir") path(o.capture_dir, false);
+    else if (arg == "--video") path(o.video, false);
+    else if (arg == "--messages") path(o.messages, false);
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
@@ -247,8 +255,9 @@ std::vector<std::string> replay_notes(const Options& o) {
   if (o.speed > 0.0 && o.speed != 1.0) notes.push_back("Recorded with --speed " + std::to_string(o.speed) + ": replay with it.");
   if (o.no_mouse) notes.push_back("Recorded with --no-mouse: replay with it.");
   if (o.mouse_buttons) notes.push_back("Recorded with --mouse-buttons " + std::to_string(*o.mouse_buttons) + ": replay with it.");
-  if (!o.open.empty()) notes.push_back("Recorded with --open " + o.open + ": replay with it.");
-  if (!o.fonts.empty()) notes.push_back("Recorded with --fonts " + o.fonts + ": replay with it.");
+  // Escaped, so that no name can end the comment line and slip a command into the record.
+  if (!o.open.empty()) notes.push_back("Recorded with --open " + platform::escaped(o.open) + ": replay with it.");
+  if (!o.fonts.empty()) notes.push_back("Recorded with --fonts " + platform::escaped(o.fonts) + ": replay with it.");
   return notes;
 }
 

@@ -99,10 +99,11 @@ bool restore(SnapshotScope scope, std::span<const uint8_t> data, bool apply, std
     for (size_t i = 0; i < table.size(); ++i) {
       if (in_scope(table[i], scope) && name == table[i].name) index = i;
     }
-    if (index == table.size() || seen[index]) return error = "unknown global \"" + name + "\"", false;
+    if (index == table.size()) return error = "unknown global " + platform::quoted(name), false;
+    if (seen[index]) return error = "global " + platform::quoted(name) + " appears twice", false;
     const Global& f = table[index];
     if (*width != static_cast<uint8_t>(f.width) || *n != f.count) {
-      return error = "global \"" + name + "\" has the wrong size", false;
+      return error = "global " + platform::quoted(name) + " has the wrong size", false;
     }
     seen[index] = true;
     for (size_t i = 0; i < f.count; ++i) {
@@ -110,11 +111,11 @@ bool restore(SnapshotScope scope, std::span<const uint8_t> data, bool apply, std
       if (!raw) return error = "the program's globals are cut short", false;
       const int64_t v = as_signed(*raw, f.width);
       if (v < f.lo || v > f.hi || (f.valid != nullptr && !f.valid(v))) {
-        return error = "global \"" + name + "\" is out of range", false;
+        return error = "global " + platform::quoted(name) + " is out of range", false;
       }
       values[index].push_back(v);
     }
-    if (!text_ends(f, values[index])) return error = "global \"" + name + "\" is out of range", false;
+    if (!text_ends(f, values[index])) return error = "global " + platform::quoted(name) + " is out of range", false;
   }
   if (in.at != data.size()) return error = "the program's globals have extra bytes", false;
   for (size_t i = 0; i < table.size(); ++i) {

@@ -254,13 +254,44 @@ std::shared_ptr<const std::filesystem::path> make_run_dir() {
 
 namespace {
 
-// Runs the binary in dir with its output captured into files there; answers the exit status.
-int run_process(const std::filesystem::path& dir, const std::vector<std::string>& args, const Process& process) {
+// What became of a process: its exit status (-1 when it did not exit normally), whether the
+// harness stopped it, and its largest resident set.
+struct Ended {
+  int status = -1;
+  bool stopped = false;
+  long peak_rss_kb = 0;
+};
+
+// Waits for pid; one that still runs after `stop_after_s` seconds (when not 0) is killed.
+Ended wait_for(pid_t pid, int stop_after_s) {
+  Ended e;
+  int wstatus = 0;
+  struct rusage usage {};
+  for (int waited_ms = 0;; waited_ms += 10) {
+    const int options = stop_after_s > 0 ? WNOHANG : 0;
+    const pid_t got = ::wait4(pid, &wstatus, options, &usage);
+    if (got == pid) break;
+    if (got < 0) return e;
+    if (waited_ms >= stop_after_s * 1000) {
+      ::kill(pid, SIGKILL);
+      e.stopped = true;
+      ::wait4(pid, &wstatus, 0, &usage);
+      break;
+    }
+    ::usleep(10000);
+  }
+  e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  e.peak_rss_kb = usage.ru_maxrss;
+  return e;
+}
+
+// Runs the binary in dir with its output captured into files there.
+Ended run_process(const std::filesystem::path& dir, const std::vector<std::string>& args, const Process& process) {
   std::vector<std::string> argv_strings = {process.binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
   pid_t pid = ::fork();
-  if (pid < 0) return -1;
+  if (pid < 0) return {};
   if (pid == 0) {
     std::vector<char*> argv;
     for (std::string& s : argv_strings) argv.push_back(s.data());
@@ -285,9 +316,7 @@ int run_process(const std::filesystem::path& dir, const std::vector<std::string>
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  int wstatus = 0;
-  if (::waitpid(pid, &wstatus, 0) != pid) return -1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return wait_for(pid, process.stop_after_s);
 }
 
 std::vector<AudioEntry> parse_audio_log(const std::string& text) {
@@ -311,7 +340,10 @@ RunResult run_binary_in(std::shared_ptr<const std::filesystem::path> dir, const 
                         const Process& process) {
   RunResult r;
   r.dir = std::move(dir);
-  r.status = run_process(*r.dir, args, process);
+  const Ended ended = run_process(*r.dir, args, process);
+  r.status = ended.status;
+  r.stopped = ended.stopped;
+  r.peak_rss_kb = ended.peak_rss_kb;
   r.out = read_text(*r.dir / ".stdout");
   r.err = read_text(*r.dir / ".stderr");
   return r;

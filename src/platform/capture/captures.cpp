@@ -2,11 +2,13 @@
 // the program), except that the session's keys are passed on.
 #include "platform/capture/captures.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "platform/host/message_text.h"
 #include "platform/host/new_file.h"
 #include "platform/host/audio_out.h"
 #include "platform/host/png.h"
@@ -26,11 +28,17 @@ std::string seconds_text(uint64_t ns) {
   return text;
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
+// Writes text into path; false with the system's reason when it could not.
+bool write_text(const std::string& path, const std::string& text, std::string& reason) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (!ok) reason = std::strerror(errno != 0 ? errno : EIO);
+  // A full disk may only show when the last bytes go out.
+  if (out != nullptr && std::fclose(out) != 0 && ok) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -48,7 +56,7 @@ Captures::Captures(Machine& m, HostServices& inner, CaptureOptions options)
     if (!temp || !scripted_video_->open(*temp, m.graphics, m.clock.now_ns, error)) {
       if (temp) fs::remove(*temp);
       scripted_video_.reset();
-      refuse(m, "cannot record the video " + options_.video_path + ": " + error);
+      refuse(m, "cannot record the video " + escaped(options_.video_path) + ": " + error);
     } else {
       scripted_video_temp_ = *temp;
     }
@@ -82,7 +90,7 @@ void Captures::phase_changed(Machine& m, Phase from) { inner_.phase_changed(m, f
 void Captures::ending(Machine& m) { inner_.ending(m); }
 
 void Captures::open_file(Machine& m, const std::string& path) {
-  record_.heard_note("a file was dropped here (not replayed): " + path);
+  record_.heard_note("a file was dropped here (not replayed): " + escaped(path));
   inner_.open_file(m, path);
 }
 
@@ -116,12 +124,12 @@ void Captures::finish(Machine& m) {
     std::error_code ec;
     if (!scripted_video_->finish(m.graphics, m.clock.now_ns, error)) {
       fs::remove(scripted_video_temp_, ec);
-      refuse(m, "cannot write the video " + options_.video_path + ": " + error);
+      refuse(m, "cannot write the video " + escaped(options_.video_path) + ": " + error);
     } else {
       fs::rename(scripted_video_temp_, options_.video_path, ec);
       if (ec) {
         fs::remove(scripted_video_temp_, ec);
-        refuse(m, "cannot write the video " + options_.video_path + ": " + ec.message());
+        refuse(m, "cannot write the video " + escaped(options_.video_path) + ": " + ec.message());
       }
     }
     scripted_video_.reset();
@@ -145,7 +153,7 @@ std::optional<std::string> Captures::start_file(Machine& m, const std::string& s
   std::string error;
   std::optional<std::string> temp;
   if (ensure_directory(options_.dir, error)) temp = new_temporary_file(options_.dir, stem, extension, error);
-  if (!temp) refuse(m, "cannot write the " + what + " into " + options_.dir + ": " + error);
+  if (!temp) refuse(m, "cannot write the " + what + " into " + escaped(options_.dir) + ": " + error);
   return temp;
 }
 
@@ -154,7 +162,7 @@ void Captures::place(Machine& m, const std::string& temp, const std::string& ste
   std::string error;
   std::optional<std::string> path = place_new_file(temp, options_.dir, stem, extension, error);
   if (!path) {
-    refuse(m, "cannot write the " + what + " into " + options_.dir + ": " + error);
+    refuse(m, "cannot write the " + what + " into " + escaped(options_.dir) + ": " + error);
     return;
   }
   // One line a file, its full path, for whoever runs the program from a terminal or a script.
@@ -172,7 +180,7 @@ void Captures::screenshot(Machine& m) {
   if (WriteResult r = write_screenshot_png(*temp, m.graphics); !r) {
     std::error_code ec;
     fs::remove(*temp, ec);
-    refuse(m, "cannot write the screenshot into " + options_.dir + ": " + r.reason);
+    refuse(m, "cannot write the screenshot into " + escaped(options_.dir) + ": " + r.reason);
     return;
   }
   place(m, *temp, stem, ".png", "Screenshot");
@@ -203,7 +211,7 @@ void Captures::stop_sound(Machine& m) {
   if (!wav) {
     std::error_code ec;
     fs::remove(sound_.temp, ec);
-    refuse(m, "cannot write the sound into " + options_.dir + ": " + wav.reason);
+    refuse(m, "cannot write the sound into " + escaped(options_.dir) + ": " + wav.reason);
     return;
   }
   place(m, sound_.temp, sound_.stem, ".wav", "Sound (" + seconds_text(length) + ")");
@@ -221,7 +229,7 @@ void Captures::toggle_video(Machine& m) {
   if (!video_.gif.open(*temp, m.graphics, m.clock.now_ns, error)) {
     std::error_code ec;
     fs::remove(*temp, ec);
-    refuse(m, "cannot record the video into " + options_.dir + ": " + error);
+    refuse(m, "cannot record the video into " + escaped(options_.dir) + ": " + error);
     return;
   }
   video_.temp = *temp;
@@ -233,7 +241,7 @@ void Captures::stop_video(Machine& m) {
   if (!video_.gif.finish(m.graphics, m.clock.now_ns, error)) {
     std::error_code ec;
     fs::remove(video_.temp, ec);
-    refuse(m, "cannot write the video into " + options_.dir + ": " + error);
+    refuse(m, "cannot write the video into " + escaped(options_.dir) + ": " + error);
     return;
   }
   place(m, video_.temp, video_.stem, ".gif", "Video (" + std::to_string(video_.gif.frames()) + " frames)");
@@ -246,10 +254,11 @@ void Captures::write_input_record(Machine& m) {
   std::vector<std::string> header = {"Quorlith: the mouse and keyboard since power-on.",
                                      "Replay: quorlith --headless --script FILE --screenshot OUT.png"};
   header.insert(header.end(), options_.replay_notes.begin(), options_.replay_notes.end());
-  if (!write_text(*temp, record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, header))) {
+  std::string reason;
+  if (!write_text(*temp, record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, header), reason)) {
     std::error_code ec;
     fs::remove(*temp, ec);
-    refuse(m, "cannot write the input record into " + options_.dir);
+    refuse(m, "cannot write the input record into " + escaped(options_.dir) + ": " + reason);
     return;
   }
   place(m, *temp, stem, ".txt", "Input record");

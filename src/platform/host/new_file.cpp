@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/host/message_text.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -39,6 +41,15 @@ std::string timestamp_stem() {
 bool ensure_directory(const std::string& dir, std::string& error) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return true;
+  // What stands in the way is named as it is: creating over it would only say "File exists".
+  if (fs::exists(fs::symlink_status(dir, ec))) {
+    if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(fs::status(dir, ec))) {
+      error = "a symbolic link to " + escaped(fs::read_symlink(dir, ec).string()) + ", which does not exist";
+    } else {
+      error = std::strerror(ENOTDIR);
+    }
+    return false;
+  }
   fs::create_directories(dir, ec);
   if (ec) {
     error = ec.message();

@@ -9,11 +9,16 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <deque>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/host/input_file.h"
 #include "platform/host/message_text.h"
 #include "platform/host/png.h"
 #include "platform/host/state_file.h"
@@ -25,27 +30,36 @@ namespace platform {
 
 // ---- events -----------------------------------------------------------------------------------
 
-enum class EventKind {
-  move, place, press, release, mickeys, named_key, character_key, screenshot, state, drop, wait_idle
+enum class EventKind : uint8_t {
+  move, place, press, release, mickeys, named_key, character_key, text, screenshot, state, drop, wait_idle
 };
 
+// One event in 24 bytes, so that a long script costs little to hold: its text, if any, lies in
+// the script's pool of texts.
 struct ScriptEvent {
   uint64_t time_ns = 0;
+  // move/place X Y, mickeys DX DY, press/release: a is the button; text (typed), screenshot,
+  // state and drop: where the event's text starts in Script::texts, and its length; wait idle: a
+  // is its place in Script::idle_waits.
+  int32_t a = 0, b = 0;
   EventKind kind = EventKind::move;
-  int a = 0, b = 0;        // move/place X Y, mickeys DX DY, press/release: a is the button
-  NamedKey key = NamedKey::esc;
+  uint8_t key = 0;        // a NamedKey
   char character = 0;
-  KeyModifiers mods;
-  std::string path;        // screenshot, state, drop
-  uint64_t timeout_ns = 0; // wait idle: the longest wait
-  int line = 0;            // where it was written, for a wait idle that waited in vain
+  uint8_t mods = 0;       // KeyModifiers as bits: shift 1, ctrl 2, alt 4
 };
+static_assert(sizeof(ScriptEvent) <= 24);
 
 struct Script {
-  std::vector<ScriptEvent> events;  // in time order: the cursor never goes back
+  std::deque<ScriptEvent> events;  // in time order: the cursor never goes back
+  std::string texts;               // every event's text, one after the other
   uint64_t end_ns = 0;
-  std::optional<int64_t> seed;      // seed N: the time of day at power-on
-  uint64_t idle_timeouts_ns = 0;    // what the wait idle lines may add to the cursor, at most
+  std::optional<int64_t> seed;     // seed N: the time of day at power-on
+  struct IdleWait {
+    uint64_t timeout_ns = 0;       // the longest wait
+    int line = 0;                  // where it was written, for a wait that waited in vain
+  };
+  std::vector<IdleWait> idle_waits;  // the wait idle lines, each an event's a
+  uint64_t idle_timeouts_ns = 0;   // what the wait idle lines may add to the cursor, at most
 };
 
 namespace {
@@ -198,6 +212,11 @@ bool take_prefix(std::string_view& name, std::string_view prefix) {
 
 bool printable(char c) { return c >= 32 && c <= 126; }
 
+uint8_t mod_bits(const KeyModifiers& mods) {
+  return static_cast<uint8_t>((mods.shift ? 1 : 0) | (mods.ctrl ? 2 : 0) | (mods.alt ? 4 : 0));
+}
+KeyModifiers mods_of(uint8_t bits) { return KeyModifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}; }
+
 // Fills the key of `event` from a name such as "a", "Ctrl+Shift+F1" or "Alt+x".
 void parse_key_name(const std::string& word, ScriptEvent& event) {
   std::string_view name = word;
@@ -208,7 +227,7 @@ void parse_key_name(const std::string& word, ScriptEvent& event) {
     else if (take_prefix(name, "Alt+")) mods.alt = true;
     else break;
   }
-  event.mods = mods;
+  event.mods = mod_bits(mods);
   Console scratch;  // proves that the keyboard has a code for the combination
   if (name.size() == 1 && printable(name[0])) {
     event.kind = EventKind::character_key;
@@ -219,7 +238,7 @@ void parse_key_name(const std::string& word, ScriptEvent& event) {
   for (const KeyName& k : k_key_names) {
     if (!equals_ignoring_case(name, k.name)) continue;
     event.kind = EventKind::named_key;
-    event.key = k.key;
+    event.key = static_cast<uint8_t>(k.key);
     if (push_named_key(scratch, k.key, mods)) return;
     throw ParseFailure{"the keyboard has no key " + quoted(word)};
   }
@@ -243,6 +262,12 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     event.kind = kind;
     script.events.push_back(event);
   };
+  auto add_text = [&](EventKind kind, const std::string& text) {
+    event.a = static_cast<int32_t>(script.texts.size());
+    event.b = static_cast<int32_t>(text.size());
+    script.texts += text;
+    add(kind);
+  };
 
   if (command == "seed") {
     expect_count(words, 2, 2);
@@ -258,8 +283,10 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     script.seed = seed;
   } else if (command == "wait" && words.size() >= 2 && words[1] == "idle" && !is_quoted[1]) {
     expect_count(words, 2, 3);
-    event.timeout_ns = words.size() == 3 ? parse_duration(words[2]) : k_idle_timeout_ns;
-    script.idle_timeouts_ns += event.timeout_ns;
+    const uint64_t timeout_ns = words.size() == 3 ? parse_duration(words[2]) : k_idle_timeout_ns;
+    event.a = static_cast<int32_t>(script.idle_waits.size());
+    script.idle_waits.push_back({timeout_ns, 0});
+    script.idle_timeouts_ns += timeout_ns;
     if (cursor + script.idle_timeouts_ns > k_longest_script_ns) {
       throw ParseFailure{"the script runs longer than 100 years"};
     }
@@ -303,27 +330,33 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     if (!is_quoted[1]) throw ParseFailure{"type needs its text in double quotes"};
     for (char c : words[1]) {
       if (!printable(c)) throw ParseFailure{"type takes printable ASCII characters only"};
-      event.character = c;
-      add(EventKind::character_key);
     }
+    // One event for the whole text: its keys come at the same moment, one after the other.
+    add_text(EventKind::text, words[1]);
   } else if (command == "screenshot" || command == "state" || command == "drop") {
     expect_count(words, 2, 2);
-    event.path = words[1];
-    add(command == "screenshot" ? EventKind::screenshot : command == "state" ? EventKind::state : EventKind::drop);
+    add_text(command == "screenshot" ? EventKind::screenshot : command == "state" ? EventKind::state : EventKind::drop,
+             words[1]);
   } else {
     throw ParseFailure{"unknown command " + quoted(command)};
   }
 }
 
-std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error) {
+// The script's lines one by one (without their line ends): false when there are no more.
+using NextLine = std::function<bool(std::string& line)>;
+
+// A UTF-8 byte-order mark, which some editors put at the start of a text file.
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+
+std::unique_ptr<Script> parse_script(const NextLine& next_line, ScriptError& error) {
   auto script = std::make_unique<Script>();
   uint64_t cursor = 0;
-  std::istringstream in(text);
   std::string line;
   size_t number = 0;
-  while (std::getline(in, line)) {
+  while (next_line(line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1 && line.starts_with(k_byte_order_mark)) line.erase(0, k_byte_order_mark.size());
     try {
       std::vector<std::string> words;
       std::vector<bool> is_quoted;
@@ -332,7 +365,10 @@ std::unique_ptr<Script> parse_script(const std::string& text, ScriptError& error
       const size_t first = script->events.size();
       parse_command(words, is_quoted, *script, cursor);
       for (size_t i = first; i < script->events.size(); ++i) {
-        script->events[i].line = static_cast<int>(std::min<size_t>(number, INT_MAX));
+        const ScriptEvent& e = script->events[i];
+        if (e.kind == EventKind::wait_idle) {
+          script->idle_waits[static_cast<size_t>(e.a)].line = static_cast<int>(std::min<size_t>(number, INT_MAX));
+        }
       }
     } catch (const ParseFailure& failure) {
       error.line = static_cast<int>(std::min<size_t>(number, INT_MAX));  // a 2 GB script of empty lines
@@ -348,44 +384,55 @@ bool is_input(EventKind kind) {
   return kind != EventKind::screenshot && kind != EventKind::state && kind != EventKind::wait_idle;
 }
 
+// The host's keys never reach the program, here as in the window.
+void type_character(Machine& m, char c, const KeyModifiers& mods) {
+  if (HostKey host = host_key_for_character(c, mods); host != HostKey::none) {
+    if (m.host != nullptr) m.host->host_key(m, host);
+    return;
+  }
+  push_character_key(m.console, c, mods);
+}
+
 // Applies one event; false when it was a file that could not be written (reported at once).
-bool apply_event(const ScriptEvent& e, Machine& m) {
+bool apply_event(const ScriptEvent& e, const std::string& texts, Machine& m) {
   if (is_input(e.kind)) m.idle_watch.input_came(m.clock.now_ns);
+  const bool has_text = e.kind == EventKind::text || e.kind == EventKind::screenshot || e.kind == EventKind::state ||
+                        e.kind == EventKind::drop;
+  const std::string text =
+      has_text ? texts.substr(static_cast<size_t>(e.a), static_cast<size_t>(e.b)) : std::string();
   switch (e.kind) {
     case EventKind::move: m.mouse.host_move_to(e.a, e.b); break;
     case EventKind::place: m.mouse.host_place(e.a, e.b); break;
     case EventKind::press: m.mouse.host_button(e.a, true); break;
     case EventKind::release: m.mouse.host_button(e.a, false); break;
     case EventKind::mickeys: m.mouse.host_mickeys(e.a, e.b); break;
-    case EventKind::named_key:
-      if (HostKey host = host_key_for_named_key(e.key, e.mods); host != HostKey::none) {
+    case EventKind::named_key: {
+      const NamedKey key = static_cast<NamedKey>(e.key);
+      if (HostKey host = host_key_for_named_key(key, mods_of(e.mods)); host != HostKey::none) {
         if (m.host != nullptr) m.host->host_key(m, host);
         break;
       }
-      push_named_key(m.console, e.key, e.mods);
+      push_named_key(m.console, key, mods_of(e.mods));
       break;
-    case EventKind::character_key:
-      // The host's keys never reach the program, here as in the window.
-      if (HostKey host = host_key_for_character(e.character, e.mods); host != HostKey::none) {
-        if (m.host != nullptr) m.host->host_key(m, host);
-        break;
-      }
-      push_character_key(m.console, e.character, e.mods);
+    }
+    case EventKind::character_key: type_character(m, e.character, mods_of(e.mods)); break;
+    case EventKind::text:
+      for (char c : text) type_character(m, c, KeyModifiers{});
       break;
     case EventKind::screenshot:
-      if (WriteResult r = write_screenshot_png(e.path, m.graphics); !r) {
-        report_write_failure("screenshot", e.path, r);
+      if (WriteResult r = write_screenshot_png(text, m.graphics); !r) {
+        report_write_failure("screenshot", text, r);
         return false;
       }
       break;
     case EventKind::state:
-      if (WriteResult r = write_state_file(e.path, m); !r) {
-        report_write_failure("state file", e.path, r);
+      if (WriteResult r = write_state_file(text, m); !r) {
+        report_write_failure("state file", text, r);
         return false;
       }
       break;
     case EventKind::drop:
-      if (m.host != nullptr) m.host->open_file(m, e.path);
+      if (m.host != nullptr) m.host->open_file(m, text);
       break;
     case EventKind::wait_idle: break;  // the player waits (ScriptPlayer::apply_due)
   }
@@ -408,29 +455,63 @@ ScriptPlayer::ScriptPlayer(std::unique_ptr<Script> script) : script_(std::move(s
 ScriptPlayer::~ScriptPlayer() = default;
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, ScriptError& error) {
-  std::unique_ptr<Script> script = parse_script(text, error);
+  size_t at = 0;
+  auto next_line = [&](std::string& line) {
+    if (at >= text.size()) return false;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    line.assign(text, at, end - at);
+    at = end + 1;
+    return true;
+  };
+  std::unique_ptr<Script> script = parse_script(next_line, error);
   if (!script) return nullptr;
   return std::unique_ptr<ScriptPlayer>(new ScriptPlayer(std::move(script)));
 }
 
+// The file is read as a stream, a line at a time: what is held is the events, never the text.
 std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, ScriptError& error) {
-  auto cannot_read = [&](int reason) {
+  auto cannot_read = [&](const std::string& reason) {
     error.line = 0;
-    error.message = std::string("cannot read the script: ") + std::strerror(reason);
+    error.message = "cannot read the script: " + reason;
     return nullptr;
   };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return cannot_read(errno);
-  std::string text;
-  char buffer[65536];
-  errno = 0;
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, n);
-  const int reason = errno;  // a directory opens, and its read fails
+  std::string reason;
+  const int fd = open_input_file(path, k_max_input_bytes, reason);
+  if (fd < 0) return cannot_read(reason);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    return cannot_read(reason);
+  }
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  uint64_t read = 0;
+  bool too_large = false;
+  auto next_line = [&](std::string& line) {
+    const ssize_t n = ::getline(&buffer, &capacity, file);
+    if (n <= 0) return false;
+    read += static_cast<uint64_t>(n);
+    // A file that grows while it is read is held to the same limit.
+    if (read > k_max_input_bytes) {
+      too_large = true;
+      return false;
+    }
+    line.assign(buffer, static_cast<size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return true;
+  };
+  std::unique_ptr<Script> script = parse_script(next_line, error);
   const bool failed = std::ferror(file) != 0;
+  const int read_error = errno;
+  std::free(buffer);
   std::fclose(file);
-  if (failed) return cannot_read(reason != 0 ? reason : EIO);
-  std::unique_ptr<ScriptPlayer> player = parse(text, error);
-  if (player) player->source_ = escaped(path);
+  if (too_large) return cannot_read(too_large_reason(k_max_input_bytes, read));
+  if (failed) return cannot_read(std::strerror(read_error != 0 ? read_error : EIO));
+  if (!script) return nullptr;
+  std::unique_ptr<ScriptPlayer> player(new ScriptPlayer(std::move(script)));
+  player->source_ = escaped(path);
   return player;
 }
 
@@ -442,7 +523,7 @@ void ScriptPlayer::apply_due(Machine& m) {
     if (e.kind == EventKind::wait_idle) {
       const uint64_t waited = m.clock.now_ns - due;
       if (!m.idle_watch.idle(m)) {
-        if (waited >= e.timeout_ns) give_up(m, e);
+        if (waited >= script_->idle_waits[static_cast<size_t>(e.a)].timeout_ns) give_up(m, e);
         return;
       }
       // The rest of the script runs from this moment, as if a wait of this length stood here.
@@ -451,7 +532,7 @@ void ScriptPlayer::apply_due(Machine& m) {
       continue;
     }
     ++next_;
-    if (!apply_event(e, m)) ++write_failures_;
+    if (!apply_event(e, script_->texts, m)) ++write_failures_;
   }
 }
 
@@ -459,9 +540,10 @@ void ScriptPlayer::give_up(Machine& m, const ScriptEvent& e) {
   timed_out_ = true;
   next_ = script_->events.size();
   stopped_at_ns_ = m.clock.now_ns;
-  const std::string where = source_.empty() ? "line " + std::to_string(e.line) : source_ + ":" + std::to_string(e.line);
+  const Script::IdleWait& wait = script_->idle_waits[static_cast<size_t>(e.a)];
+  const std::string where = source_.empty() ? "line " + std::to_string(wait.line) : source_ + ":" + std::to_string(wait.line);
   const std::string message = "wait idle: the program did not come to wait for input within " +
-                              describe_duration(e.timeout_ns) +
+                              describe_duration(wait.timeout_ns) +
                               " of emulated time (it kept drawing, sounding or working); the rest of the script "
                               "is skipped";
   std::fprintf(stderr, "quorlith: %s: %s\n", where.c_str(), message.c_str());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/program_snapshot.h"
@@ -117,5 +118,8 @@ class InPhase {
 };
 // The program's globals for those snapshots.
 void register_program_snapshot(ProgramSnapshot hooks);
+// A word read from outside (a name in a saved file) as the host's messages quote it: in double
+// quotes, every byte a terminal could act on escaped, cut when long.
+std::string quoted(std::string_view word);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/host/message_text.h"
 #include "platform/host/new_file.h"
 #include "platform/machine/machine.h"
 
@@ -189,7 +190,7 @@ bool Session::open_at_start(const std::string& path) {
   OpenedFile file;
   std::string error;
   if (!read_session_file(path, file, error)) {
-    std::fprintf(stderr, "quorlith: cannot open %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "quorlith: cannot open %s: %s\n", escaped(path).c_str(), error.c_str());
     ++failures_;
     return false;
   }
@@ -290,7 +291,7 @@ void Session::ending(Machine& m) {
       case Kind::redo: say(m, "Redo not done: the program ended first"); break;
       case Kind::open:
         ++failures_;
-        std::fprintf(stderr, "quorlith: %s was not opened: the program ended first\n", r.path.c_str());
+        std::fprintf(stderr, "quorlith: %s was not opened: the program ended first\n", escaped(r.path).c_str());
         break;
     }
   }
@@ -339,7 +340,7 @@ void Session::announce_opens(Machine& m) {
   for (Request& r : pending_) {
     if (r.kind != Kind::open || r.announced) continue;
     r.announced = true;
-    say(m, file_name(r.path) + " opens " + when_it_opens(m.phase));
+    say(m, escaped(file_name(r.path)) + " opens " + when_it_opens(m.phase));
   }
 }
 
@@ -374,14 +375,14 @@ void Session::save(Machine& m, Phase phase) {
   }
   std::optional<std::string> path = write_new_file(save_dir_, timestamp_stem(), ".png", png, error);
   if (!path) {
-    refuse(m, "cannot save into " + save_dir_ + ": " + error);
+    refuse(m, "cannot save into " + escaped(save_dir_) + ": " + error);
     return;
   }
   std::error_code ec;
   const fs::path full = fs::absolute(*path, ec);
   std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
   std::fflush(stdout);
-  const std::string name = file_name(*path);
+  const std::string name = escaped(file_name(*path));
   if (!passed_) {
     say(m, "Saved the empty drawing: " + name + " (the title is still showing)");
   } else if (const char* shown = what_is_shown(phase)) {
@@ -398,14 +399,14 @@ void Session::open(Machine& m, Request& r) {
   if (!r.file) {
     OpenedFile file;
     if (!read_session_file(r.path, file, error)) {
-      refuse(m, "cannot open " + r.path + ": " + error);
+      refuse(m, "cannot open " + escaped(r.path) + ": " + error);
       return;
     }
     r.file = std::move(file);
   }
   if (r.file->session) {
     if (!check_snapshot(m, *r.file->session, error)) {
-      refuse(m, "cannot open " + r.path + ": its session does not fit: " + error);
+      refuse(m, "cannot open " + escaped(r.path) + ": its session does not fit: " + error);
       return;
     }
     history_.replace_whole(m, *r.file->session);
@@ -413,7 +414,7 @@ void Session::open(Machine& m, Request& r) {
     // An ordinary picture changes the drawing: the next safe point keeps a step before it.
     draw_picture(m, r.file->picture);
   }
-  say(m, "Opened " + file_name(r.path));
+  say(m, "Opened " + escaped(file_name(r.path)));
 }
 
 }  // namespace platform

@@ -5,15 +5,16 @@
 
 #include <png.h>
 
-#include <cerrno>
+#include <zlib.h>
+
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "platform/graphics/present.h"
+#include "platform/host/input_file.h"
+#include "platform/host/message_text.h"
 
 namespace platform {
 
@@ -77,16 +78,24 @@ bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, in
 
 // ---- reading a PNG ----------------------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
 struct Source {
   const std::vector<uint8_t>* in;
+  Clock::time_point deadline;
   size_t at = 0;
 };
 void read_bytes(png_structp png, png_bytep data, png_size_t n) {
   auto* src = static_cast<Source*>(png_get_io_ptr(png));
   if (src->in->size() - src->at < n) png_error(png, "the file is cut short");
+  if (Clock::now() > src->deadline) png_error(png, "it takes too long to read");
   std::memcpy(data, src->in->data() + src->at, n);
   src->at += n;
 }
+
+// Ancillary chunks that a picture is drawn without (five bytes each, libpng's list form).
+constexpr png_byte k_unused_chunks[] = "zTXt\0iTXt\0tEXt\0iCCP\0sPLT\0eXIf\0";
+constexpr int k_unused_chunk_count = 6;
 
 // What read_png found, before it is turned into an OpenedFile.
 struct Decoded {
@@ -107,6 +116,9 @@ bool read_png(PngContext& ctx, Source& src, Decoded& d, Picture& pic) {
   }
   png_set_read_fn(png, &src, read_bytes);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
+  // Texts, colour profiles and the like are of no use here, and each compressed one would be
+  // inflated: they are skipped unread.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, k_unused_chunks, k_unused_chunk_count);
   png_set_chunk_malloc_max(png, 8u << 20);
   // A damaged ancillary chunk is an error, not a warning: the session must not be lost quietly.
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
@@ -173,6 +185,70 @@ bool chunks_fit(const std::vector<uint8_t>& file) {
   return false;
 }
 
+// The bytes the rows take before they are unfiltered, as the header promises them: a filter byte
+// and the packed pixels of each row, of each of the seven passes when the picture is interlaced.
+// 0 for a header libpng would refuse anyway.
+uint64_t promised_image_bytes(uint64_t width, uint64_t height, int depth, int color_type, bool interlaced) {
+  int channels = 0;
+  switch (color_type) {
+    case 0: case 3: channels = 1; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return 0;
+  }
+  auto rows = [&](uint64_t w, uint64_t h) {
+    return w == 0 || h == 0 ? 0 : h * (1 + (w * static_cast<uint64_t>(channels * depth) + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  struct Pass {
+    uint64_t x0, y0, dx, dy;
+  };
+  constexpr Pass k_passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t total = 0;
+  for (const Pass& p : k_passes) {
+    const uint64_t w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    const uint64_t h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+enum class ImageData { fits, too_much, too_slow };
+
+// Inflates the IDAT chunks into a small buffer that is thrown away, only counting, and stops as
+// soon as they hold more than `promised` bytes: a small picture whose data inflates to gigabytes
+// costs no more than its header allows. A damaged stream is left for libpng to report.
+ImageData check_image_data(const std::vector<uint8_t>& file, uint64_t promised, Clock::time_point deadline) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return ImageData::fits;
+  uint8_t out[1 << 15];
+  uint64_t inflated = 0;
+  ImageData verdict = ImageData::fits;
+  int ret = Z_OK;
+  for (size_t at = 8; at + 12 <= file.size() && ret == Z_OK && verdict == ImageData::fits;) {
+    const uint32_t length = be32(file.data() + at);
+    if (std::memcmp(file.data() + at + 4, "IEND", 4) == 0) break;
+    if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) {
+      z.next_in = const_cast<Bytef*>(file.data() + at + 8);
+      z.avail_in = length;
+      while (z.avail_in > 0 && ret == Z_OK && verdict == ImageData::fits) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        ret = inflate(&z, Z_NO_FLUSH);
+        if (ret == Z_BUF_ERROR) ret = Z_OK;  // it wants the next chunk
+        inflated += sizeof out - z.avail_out;
+        if (inflated > promised) verdict = ImageData::too_much;
+        else if (Clock::now() > deadline) verdict = ImageData::too_slow;
+      }
+    }
+    at += 12 + size_t{length};
+  }
+  inflateEnd(&z);
+  return verdict;
+}
+
 }  // namespace
 
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
@@ -210,23 +286,36 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
     error = "it is damaged (cut short)";
     return false;
   }
-  // The size is known from the header: a huge picture is refused before anything is decoded.
-  if (file.size() >= 24 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
+  const Clock::time_point deadline = Clock::now() + k_decode_budget;
+  // The size is known from the header: a huge picture is refused before anything is decoded, and
+  // image data beyond what the header promises before libpng inflates any of it.
+  if (file.size() >= 29 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
     const uint64_t width = be32(file.data() + 16), height = be32(file.data() + 20);
     if (width * height * 4 > k_max_decoded_bytes) {
       error = "its picture is too large (more than 64 MB decoded)";
       return false;
     }
+    const uint64_t promised = promised_image_bytes(width, height, file[24], file[25], file[28] == 1);
+    switch (check_image_data(file, promised, deadline)) {
+      case ImageData::fits: break;
+      case ImageData::too_much:
+        error = "it is damaged (its picture data inflates beyond what its header promises)";
+        return false;
+      case ImageData::too_slow:
+        error = "it is damaged (it takes too long to read)";
+        return false;
+    }
   }
   PngContext ctx;
-  Source src{&file};
+  Source src{&file, deadline};
   Decoded d;
   OpenedFile result;
   if (!read_png(ctx, src, d, result.picture)) {
     if (d.too_large) {
       error = "its picture is too large (more than 64 MB decoded)";
     } else {
-      error = std::string("it is damaged (") + (ctx.message[0] != '\0' ? ctx.message : "unreadable") + ")";
+      // libpng's words may carry a chunk's name, which is the file's.
+      error = "it is damaged (" + (ctx.message[0] != '\0' ? escaped(ctx.message) : std::string("unreadable")) + ")";
     }
     return false;
   }
@@ -243,30 +332,7 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
 // ---- files ------------------------------------------------------------------------------------
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, uint64_t limit) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "it is a directory";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > limit) {
-      error = "it is too large";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = "it could not be read";
-    return false;
-  }
-  return true;
+  return read_input_file(path, limit, bytes, error);
 }
 
 }  // namespace platform

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host/input_file.h"
 #include "platform/session/snapshot.h"
 
 namespace platform {
@@ -32,6 +34,9 @@ struct OpenedFile {
 
 // Decoded pictures larger than this are refused before they are decoded.
 inline constexpr uint64_t k_max_decoded_bytes = uint64_t{64} << 20;
+// The host time a decode may take at most; a file that needs more is refused as damaged. Every
+// file within the limits above decodes in well under a second.
+inline constexpr std::chrono::milliseconds k_decode_budget{5000};
 
 // Encodes the picture of `x1..x2` by `y1..y2` (inclusive) of the snapshot's screen with its
 // palette, and the snapshot itself in the chunk (unless `with_session` is false: a bare picture).
@@ -41,7 +46,8 @@ bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::
 // reason (damaged, too large, not a PNG, a damaged or newer session) and nothing else.
 bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::string& error);
 
-// Reads a whole file, refusing one larger than `limit` bytes.
+// Reads a whole regular file, refusing one larger than `limit` bytes by its size, and a FIFO, a
+// device or a directory without waiting on it (see read_input_file).
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
-               uint64_t limit = uint64_t{100} << 20);
+               uint64_t limit = k_max_input_bytes);
 }  // namespace platform
