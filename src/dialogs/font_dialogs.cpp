@@ -125,7 +125,7 @@ int16_t size_after(uint16_t k, int16_t s) {
 }  // namespace
 
 int16_t fonttype() {
-  const platform::InPhase look(platform::Phase::help_page);
+  const platform::InPhase dialog(platform::Phase::dialog);
   // Remembered so that picking a font leaves the drawing colour as it was.
   const int16_t color = platform::_getcolor();
   platform::_setvieworg(0, 0);

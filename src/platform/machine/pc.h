@@ -98,7 +98,7 @@ enum class Phase : uint8_t {
   title,       // the title animation
   dialog,      // a dialog over the drawing
   prompt,      // a prompt over the drawing
-  help_page,   // a help page or the look at the fonts, over the drawing
+  help_page,   // a help page over the drawing
   tool_stage,  // a figure being set up by presses, with its guides on the drawing
   cycling,     // the colours cycling until a key
 };

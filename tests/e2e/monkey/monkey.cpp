@@ -1,8 +1,8 @@
 // The random-input run: writes seeded random scripts (every key the script language knows with its
 // Shift, Ctrl and Alt forms, mouse moves inside and far outside the screen, presses, clicks, huge
 // mickeys, waits), runs the program on each (the sanitized copy, as a rule) and checks that every
-// run ends normally with nothing on standard error. A failing seed is printed with the command
-// that replays it.
+// run ends normally with nothing on standard error and one saved file for every Ctrl+S. A failing
+// seed is printed with the command that replays it.
 //
 //   quorlith_monkey --binary PATH [--seed N] [--count N] [--events N] [--jobs N] [--timeout S]
 //                   [--dir DIR] [--keep 1]
@@ -205,6 +205,22 @@ pid_t start(Run& run, const Settings& settings) {
   ::_exit(127);
 }
 
+// The saves a script asks for: Ctrl+S, whatever the program is doing when it comes.
+int saves_asked(const std::string& script) {
+  int n = 0;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) n += line == "key Ctrl+s" || line == "key Ctrl+S";
+  return n;
+}
+
+int files_in(const fs::path& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+}
+
 // What is wrong with a finished run, or "" when nothing is.
 std::string check(const Run& run, int wstatus) {
   if (run.timed_out) return "no end within the time limit (a hang?)";
@@ -217,6 +233,12 @@ std::string check(const Run& run, int wstatus) {
   std::string state = read_text(run.dir / "final.json");
   if (state.empty() || state[0] != '{') return "no state file at the end";
   if (!fs::exists(run.dir / "final.png")) return "no screenshot at the end";
+  // Every save makes one file; a run that ended by the quit prompt never saw the keys after it.
+  const int asked = saves_asked(run.script.text), saved = files_in(run.dir / "saved");
+  const bool quit = state.find("\"video_mode\": \"text\"") != std::string::npos;
+  if (saved > asked || (!quit && saved != asked)) {
+    return std::to_string(asked) + " saves asked for, " + std::to_string(saved) + " files saved";
+  }
   return "";
 }
 
