@@ -91,3 +91,78 @@ void BM_session_save(benchmark::State& state) {
 BENCHMARK(BM_session_save)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- recording a step at the program's input waits ----------------------------------------------
+
+// Every pixel of the screen changed, the worst case for a look and a step.
+void scribble_screen(Machine& m, uint8_t seed) {
+  for (int y = 0; y < k_screen_height; ++y) {
+    uint8_t* row = m.graphics.fb.row(y);
+    for (int x = 0; x < k_screen_width; ++x) row[x] = static_cast<uint8_t>((x * 5 + y * 11 + seed) & 15);
+  }
+  ++m.graphics.frame_generation;
+}
+
+// A session past its first main-loop pass, with the program typing text.
+std::unique_ptr<Machine> typing_machine(Session& session) {
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  m->phase = Phase::main_loop;
+  session.safe_point(*m);
+  m->phase = Phase::text_entry;
+  return m;
+}
+
+// Text entry polls the mouse on every pass: nothing changed, nothing to do.
+void BM_session_input_wait_nothing_changed(benchmark::State& state) {
+  Session session("/nonexistent");
+  auto m = typing_machine(session);
+  for (auto _ : state) session.input_wait(*m, InputRead::mouse);
+}
+BENCHMARK(BM_session_input_wait_nothing_changed);
+
+// A key drew over the whole screen: the look and the kept session at the input wait after it,
+// and the step that the next line of text ends.
+void BM_session_input_wait_whole_screen_step(benchmark::State& state) {
+  Session session("/nonexistent");
+  auto m = typing_machine(session);
+  uint8_t seed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scribble_screen(*m, ++seed);
+    state.ResumeTiming();
+    session.input_wait(*m, InputRead::key_read);
+    session.input_wait(*m, InputRead::mouse);
+    session.phase_changed(*m, Phase::text_entry);  // a new line: the step is kept
+  }
+  state.counters["steps"] = static_cast<double>(session.history().undo_depth());
+}
+BENCHMARK(BM_session_input_wait_whole_screen_step)->Unit(benchmark::kMicrosecond);
+
+// The main loop's pass after a stroke that changed the whole screen: the look, the step at the
+// release, the kept session.
+void BM_session_safe_point_whole_screen_step(benchmark::State& state) {
+  Session session("/nonexistent");
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  m->phase = Phase::main_loop;
+  session.safe_point(*m);
+  uint8_t seed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scribble_screen(*m, ++seed);
+    state.ResumeTiming();
+    session.safe_point(*m);
+  }
+}
+BENCHMARK(BM_session_safe_point_whole_screen_step)->Unit(benchmark::kMicrosecond);
+
+void BM_session_safe_point_nothing_changed(benchmark::State& state) {
+  Session session("/nonexistent");
+  auto m = std::make_unique<Machine>();
+  install(*m);
+  m->phase = Phase::main_loop;
+  session.safe_point(*m);
+  for (auto _ : state) session.safe_point(*m);
+}
+BENCHMARK(BM_session_safe_point_nothing_changed);

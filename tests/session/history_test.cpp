@@ -1,4 +1,5 @@
-// Undo and redo: steps found at safe points, held presses as one step, swaps both ways, limits.
+// Undo and redo: steps found at safe points, held presses as one step, swaps both ways, limits,
+// paint outside the drawing area, boundaries.
 #include "platform/session/history.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,51 @@ TEST_F(HistoryTest, undo_commits_a_step_still_held) {
   history.observe(*m);
   ASSERT_TRUE(history.undo(*m));
   EXPECT_EQ(pixel(*m, 150, 80), 0);
+}
+
+TEST_F(HistoryTest, paint_outside_the_drawing_area_is_part_of_its_step_and_settings_shown_there_are_not) {
+  paint(*m, 150, 80, 4);  // a stamp that runs over the colour bar, below the area
+  paint(*m, 150, 130, 4);
+  history.look(*m, true);
+  paint(*m, 10, 10, 6);  // then the readout, say, between two looks
+  paint(*m, 150, 130, 2);  // over the stamp
+  history.look(*m, false);
+  history.boundary(*m);
+  ASSERT_EQ(history.undo_depth(), 1u);
+  ASSERT_TRUE(history.undo(*m));
+  EXPECT_EQ(pixel(*m, 150, 80), 0);
+  EXPECT_EQ(pixel(*m, 150, 130), 2) << "what the program showed since stays";
+  EXPECT_EQ(pixel(*m, 10, 10), 6);
+  ASSERT_TRUE(history.redo(*m));
+  EXPECT_EQ(pixel(*m, 150, 80), 4);
+
+  // Settings shown alone make no step.
+  paint(*m, 20, 130, 3);
+  history.look(*m, false);
+  history.boundary(*m);
+  EXPECT_EQ(history.undo_depth(), 1u);
+  // A stamp outside the area alone is one.
+  paint(*m, 30, 130, 3);
+  history.look(*m, true);
+  history.boundary(*m);
+  ASSERT_EQ(history.undo_depth(), 2u);
+  history.undo(*m);
+  EXPECT_EQ(pixel(*m, 30, 130), 0);
+  EXPECT_EQ(pixel(*m, 20, 130), 3);
+}
+
+TEST_F(HistoryTest, a_boundary_ends_a_step_while_the_left_button_is_held) {
+  m->mouse.button_bits = 1;  // one figure after another, the button never up between
+  paint(*m, 150, 80, 4);
+  history.observe(*m);
+  history.boundary(*m);
+  paint(*m, 160, 80, 5);
+  history.observe(*m);
+  history.boundary(*m);
+  ASSERT_EQ(history.undo_depth(), 2u);
+  history.undo(*m);
+  EXPECT_EQ(pixel(*m, 160, 80), 0);
+  EXPECT_EQ(pixel(*m, 150, 80), 4);
 }
 
 TEST(HistoryLimits, the_oldest_steps_go_first_past_the_depth_or_the_memory_limit) {
