@@ -259,35 +259,33 @@ namespace {
 struct Ended {
   int status = -1;
   bool stopped = false;
-  long peak_rss_kb = 0;
 };
 
-// Waits for pid; one that still runs after `stop_after_s` seconds (when not 0) is killed.
+// Waits for pid; one that still runs after `stop_after_s` seconds (when not 0) is killed, with
+// every process it started (its process group).
 Ended wait_for(pid_t pid, int stop_after_s) {
   Ended e;
   int wstatus = 0;
-  struct rusage usage {};
   for (int waited_ms = 0;; waited_ms += 10) {
-    const int options = stop_after_s > 0 ? WNOHANG : 0;
-    const pid_t got = ::wait4(pid, &wstatus, options, &usage);
+    const pid_t got = ::waitpid(pid, &wstatus, stop_after_s > 0 ? WNOHANG : 0);
     if (got == pid) break;
     if (got < 0) return e;
     if (waited_ms >= stop_after_s * 1000) {
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       e.stopped = true;
-      ::wait4(pid, &wstatus, 0, &usage);
+      ::waitpid(pid, &wstatus, 0);
       break;
     }
     ::usleep(10000);
   }
   e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  e.peak_rss_kb = usage.ru_maxrss;
   return e;
 }
 
 // Runs the binary in dir with its output captured into files there.
 Ended run_process(const std::filesystem::path& dir, const std::vector<std::string>& args, const Process& process) {
   std::vector<std::string> argv_strings = {process.binary};
+  if (process.measure_peak_rss) argv_strings.insert(argv_strings.begin(), {QUORLITH_PEAK_RSS, (dir / ".peak_rss").string()});
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::string out_path = (dir / ".stdout").string(), err_path = (dir / ".stderr").string();
   pid_t pid = ::fork();
@@ -297,6 +295,7 @@ Ended run_process(const std::filesystem::path& dir, const std::vector<std::strin
     for (std::string& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (process.stop_after_s > 0) ::setpgid(0, 0);  // a run stopped for hanging goes with all it started
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -343,7 +342,7 @@ RunResult run_binary_in(std::shared_ptr<const std::filesystem::path> dir, const 
   const Ended ended = run_process(*r.dir, args, process);
   r.status = ended.status;
   r.stopped = ended.stopped;
-  r.peak_rss_kb = ended.peak_rss_kb;
+  if (process.measure_peak_rss) r.peak_rss_kb = std::atol(read_text(*r.dir / ".peak_rss").c_str());
   r.out = read_text(*r.dir / ".stdout");
   r.err = read_text(*r.dir / ".stderr");
   return r;

@@ -86,7 +86,7 @@ struct AudioEntry {
 struct RunResult {
   int status = -1;               // the exit status; -1 when the process did not exit normally
   bool stopped = false;          // killed by the harness after Process::stop_after_s
-  long peak_rss_kb = 0;          // the process's largest resident set
+  long peak_rss_kb = 0;          // the program's largest resident set, when Process::measure_peak_rss
   std::string out, err;          // standard output and standard error
   std::shared_ptr<const std::filesystem::path> dir;  // the working directory (removed at the end)
   std::optional<Screenshot> screenshot;  // --screenshot at the end of the run
@@ -106,6 +106,7 @@ struct Process {
   std::string binary = QUORLITH_BINARY;  // or QUORLITH_ASAN_BINARY, the sanitized copy
   long long max_file_bytes = -1;         // RLIMIT_FSIZE for the run (SIGXFSZ ignored); -1: none
   int stop_after_s = 0;                  // a run that hangs is killed after this many seconds; 0: never
+  bool measure_peak_rss = false;         // the program's own peak memory, into RunResult::peak_rss_kb
 };
 
 // Runs `quorlith --headless --script <script> --seed 1 --screenshot --state --audio-log` plus

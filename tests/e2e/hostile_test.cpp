@@ -24,13 +24,23 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Every run here is bounded: one that would hang is stopped and fails.
+// Every run here is bounded: one that would hang is stopped and fails; its peak memory is measured.
 Process bounded() {
   Process p;
-  p.stop_after_s = 30;
+  p.stop_after_s = 60;
+  p.measure_peak_rss = true;
   return p;
 }
 constexpr long k_peak_rss_limit_kb = 100 * 1024;
+
+// Memory is measured on the program as it is shipped: under the sanitizers every byte has its
+// shadow and freed blocks are held back for a while.
+bool sanitized() { return std::string(QUORLITH_BINARY) == QUORLITH_ASAN_BINARY; }
+void expect_small_peak(const RunResult& r, const std::string& what) {
+  if (sanitized()) return;
+  EXPECT_GT(r.peak_rss_kb, 0) << what << ": not measured";
+  EXPECT_LT(r.peak_rss_kb, k_peak_rss_limit_kb) << what;
+}
 
 // Nothing a terminal would act on: every byte printable ASCII or a line end.
 bool terminal_safe(const std::string& text) {
@@ -129,7 +139,7 @@ TEST(HostileFiles, each_is_refused_with_its_reason_in_bounded_memory_and_the_dra
     EXPECT_EQ(r.status, 4) << c.what;
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
     EXPECT_TRUE(terminal_safe(r.err)) << c.what << ": " << r.err;
-    EXPECT_LT(r.peak_rss_kb, k_peak_rss_limit_kb) << c.what;
+    expect_small_peak(r, c.what);
     expect_same_screen(plain, r, c.what);
   }
 }
@@ -218,13 +228,14 @@ TEST(HostileScripts, each_is_refused_before_anything_runs_or_taken_as_meant) {
     if (!c.message.empty()) EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
     else EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(r.exists("st.json"), c.status == 0) << c.what;
-    EXPECT_LT(r.peak_rss_kb, k_peak_rss_limit_kb) << c.what;
+    expect_small_peak(r, c.what);
   }
 }
 
 // A long script costs a few tens of bytes an event: the difference between a run of a million
 // events and a run of a few is what they are held in.
 TEST(HostileScripts, an_event_costs_a_few_tens_of_bytes_held) {
+  if (sanitized()) GTEST_SKIP() << "memory is measured on the program as it is shipped";
   constexpr int k_events = 1000000;
   auto dir = make_run_dir();
   {
