@@ -273,6 +273,7 @@ class NoDisplay : public platform::Backend {
   void wait_for_input(platform::Machine& m) override { inner_->wait_for_input(m); }
   void speaker_changed(platform::Machine& m, double hz) override { inner_->speaker_changed(m, hz); }
   void show_message(platform::Machine& m, const std::string& text) override { inner_->show_message(m, text); }
+  void show_host_keys(platform::Machine& m) override { inner_->show_host_keys(m); }
 
  private:
   std::unique_ptr<platform::Backend> inner_;

@@ -138,7 +138,7 @@ TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
 TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) {
   const std::vector<std::string> keys = {
       "F7",      "F10",     "F11",      "F12",     "Alt+F7",  "Shift+F1", "Shift+F2", "Shift+F7",
-      "Ctrl+F1", "Ctrl+F4", "Ctrl+F10",
+      "Ctrl+F8", "Ctrl+F4", "Ctrl+F10",
       "Up",      "Down",     "PgUp",    "PgDn",    "End",      "Ins",      "Enter",
       "Space",   "Tab",     "Backspace", "q",      "1",       "G",        "Ctrl+r",   "Alt+r",
       "Shift+Tab",
@@ -153,6 +153,22 @@ TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) 
     EXPECT_EQ(dump(after), dump(before)) << key;
     EXPECT_EQ(after["type"].as_int(), code(Tool::filled_rectangle)) << key;
   }
+}
+
+// Ctrl+F1, which the program refused, shows the host keys over the window's and the page's picture:
+// the program never sees it, neither as the key that ends the title nor as a command.
+TEST(HostKeys, ctrl_f1_neither_ends_the_title_nor_reaches_the_main_loop) {
+  RunResult title = run_script("wait 1s\nkey Ctrl+F1\nwait 500ms\nscreenshot a.png\nwait 500ms\nscreenshot b.png\n");
+  ASSERT_EQ(title.status, 0) << title.err;
+  ASSERT_TRUE(title.read_screenshot("a.png") && title.read_screenshot("b.png"));
+  EXPECT_NE(title.read_screenshot("a.png")->indices, title.read_screenshot("b.png")->indices)
+      << "the title has stopped";
+
+  RunResult r = run_script(std::string(k_start) + "key R\nwait 300ms\nstate before.json\nkey Ctrl+F1\nwait 600ms\n" +
+                           "key Ctrl+F1\nwait 600ms\nstate after.json\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(count_warbles(r.audio), 0);
+  EXPECT_EQ(dump(state_of(r, "after.json")), dump(state_of(r, "before.json")));
 }
 
 TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {

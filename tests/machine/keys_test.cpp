@@ -91,6 +91,8 @@ TEST(Keys, host_keys_are_classified_once_for_both_backends) {
       {NamedKey::f6, ctrl_shift, HostKey::none},       {NamedKey::f5, {true, true, true}, HostKey::none},
       {NamedKey::f7, ctrl_alt, HostKey::none},         {NamedKey::f8, k_ctrl, HostKey::none},
       {NamedKey::enter, k_alt, HostKey::none},  // fullscreen is the window's own
+      {NamedKey::f1, k_ctrl, HostKey::host_keys},      {NamedKey::f1, k_plain, HostKey::none},  // help
+      {NamedKey::f1, ctrl_alt, HostKey::none},         {NamedKey::f1, ctrl_shift, HostKey::none},
   };
   for (const NamedHost& c : named) {
     EXPECT_EQ(host_key_for_named_key(c.key, c.mods), c.expected) << "key " << static_cast<int>(c.key);

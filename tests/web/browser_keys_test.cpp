@@ -97,6 +97,7 @@ TEST(BrowserKeys, host_keys_are_the_windows_and_never_reach_the_console) {
   EXPECT_EQ(named_host(key("F6", "F6", ctrl)), HostKey::sound_recording);
   EXPECT_EQ(named_host(key("F5", "F5", ctrl | shift)), HostKey::video_recording);
   EXPECT_EQ(named_host(key("F7", "F7", ctrl)), HostKey::input_record);
+  EXPECT_EQ(named_host(key("F1", "F1", ctrl)), HostKey::host_keys);
   EXPECT_EQ(named_host(key("F5", "F5")), HostKey::none);
   EXPECT_EQ(platform::web::hotkey_for(key("Enter", "Enter", alt)), PageHotkey::toggle_fullscreen);
   EXPECT_EQ(platform::web::hotkey_for(key("F5", "F5", ctrl)), PageHotkey::none);

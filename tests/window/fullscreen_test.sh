@@ -8,6 +8,8 @@
 # - a click right after the switch, with no motion, lands where the cursor is, and the host
 #   pointer has been brought to it: a motion of one screen pixel moves the cursor by one, which
 #   the coordinate readout shows; under openbox the window manager answers the switch late;
+# - Ctrl+S, in fullscreen and in the window, shows its message in the overlay over the picture: a
+#   capture of the window has it, the program's own screenshot (Ctrl+F5) and the saved file do not;
 # - --fullscreen starts covering the display.
 #
 # usage: fullscreen_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR none|openbox
@@ -66,12 +68,13 @@ shows() {
 # Whether the program is well into its title, as $work/start.png shows it headless: the workspace
 # drawn (the mouse was set up before it), and the title's travelling copy gone past the right
 # edge, where a key that ended the title sooner would leave a different trail. The title walks
-# the palette, so there only whether a pixel is lit counts.
+# the palette, so there only whether a pixel is lit counts. The rows under the title's band are
+# left out: after five quiet seconds the overlay's hint covers them.
 title_under_way() {
   local id=$1 box=$2
   capture_screen "$id" "$box" "$work/screen.png" || return 1
   local area
-  for area in 640x395+0+45 7x45+633+0; do
+  for area in 640x340+0+100 7x45+633+0; do
     convert "$work/screen.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
     convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
     "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
@@ -87,6 +90,49 @@ same_as_headless() {
   cp "$work/headless.png" "$artifacts/$manager-headless.png"
   "$png_compare" "$work/screen.png" "$work/headless.png" >&2 || true
   fail "$what: the window differs from the headless screenshot (both kept in $artifacts)"
+}
+
+# Whether rows FROM..FROM+COUNT-1 of two 640x480 pictures are the same.
+same_rows() {
+  local a=$1 b=$2 from=$3 count=$4
+  convert "$a" -crop "640x$count+0+$from" +repage "png24:$work/rows-a.png"
+  convert "$b" -crop "640x$count+0+$from" +repage "png24:$work/rows-b.png"
+  "$png_compare" "$work/rows-a.png" "$work/rows-b.png" >/dev/null
+}
+
+# Whether the window (letterbox "X Y W H") shows the program's screenshot SHOT with the overlay's
+# messages over it: the same pixels above their box and in the colour bar below it, the box's
+# last rows darkened. (The cursor is above row 320.)
+overlay_over() {
+  local id=$1 box=$2 shot=$3
+  capture_screen "$id" "$box" "$work/screen.png" || return 1
+  same_rows "$work/screen.png" "$shot" 320 40 && same_rows "$work/screen.png" "$shot" 436 44 &&
+    ! same_rows "$work/screen.png" "$shot" 420 16
+}
+
+# At the quit prompt: N, then Ctrl+S and Ctrl+F5 in the main loop; the window shows the overlay
+# over what the program's screenshot and saved file show, and Esc brings the prompt back.
+save_shows_overlay() {
+  local id=$1 box=$2 what=$3
+  rm -rf "$work/saves" "$work/caps"
+  xdotool key --clearmodifiers n
+  xdotool key --clearmodifiers ctrl+s
+  xdotool key --clearmodifiers ctrl+F5
+  wait_until 10 compgen -G "$work/caps/quorlith-*.png" >/dev/null || fail "$what: Ctrl+F5 wrote no screenshot"
+  wait_until 10 compgen -G "$work/saves/quorlith-*.png" >/dev/null || fail "$what: Ctrl+S saved nothing"
+  local shot saved
+  shot=$(compgen -G "$work/caps/quorlith-*.png" | head -n 1)
+  saved=$(compgen -G "$work/saves/quorlith-*.png" | head -n 1)
+  if ! wait_until 10 overlay_over "$id" "$box" "$shot"; then
+    mkdir -p "$artifacts"
+    cp "$work/screen.png" "$artifacts/$manager-$what-overlay-ACTUAL.png"
+    cp "$shot" "$artifacts/$manager-$what-screenshot.png"
+    fail "$what: the window shows no overlay over the program's screenshot (both kept in $artifacts)"
+  fi
+  # The saved drawing is the drawing area's inside as the screenshot has it, with no overlay.
+  convert "$shot" -crop 525x394+107+46 +repage "png24:$work/shot-area.png"
+  "$png_compare" "$saved" "$work/shot-area.png" >/dev/null || fail "$what: the saved drawing is not the screen's"
+  xdotool key --clearmodifiers Escape
 }
 
 headless() {
@@ -130,7 +176,7 @@ EOF
 headless "$work/script.txt" "$work/headless.png"
 
 # --- --scale 3 is 1920x1440: too big, so 2x with a message ------------------------------------
-start_program window --scale 3 --seed 7
+start_program window --scale 3 --seed 7 --save-dir saves --capture-dir caps
 window_id=$(find_window)
 expect_geometry "$window_id" "* * 1280 960" "--scale 3 on 1600x1200"
 grep -q 'does not fit the display (1600x1200 usable); using --scale 2' "$work/program-window-stderr.txt" ||
@@ -156,11 +202,14 @@ xdotool click 3
 xdotool mousemove_relative 2 0
 xdotool key --clearmodifiers Escape
 same_as_headless "$window_id" "160 120 1280 960" fullscreen
+save_shows_overlay "$window_id" "160 120 1280 960" fullscreen
 
 # --- a second Alt+Enter: back to the window's place and size ----------------------------------
 xdotool key --clearmodifiers alt+Return
 expect_geometry "$window_id" "$win_x $win_y 1280 960" "after the second Alt+Enter"
 same_as_headless "$window_id" "0 0 1280 960" windowed
+save_shows_overlay "$window_id" "0 0 1280 960" windowed
+same_as_headless "$window_id" "0 0 1280 960" "prompt again"
 stop_program
 
 # --- --fullscreen starts covering the display -------------------------------------------------

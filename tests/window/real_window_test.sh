@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb, driven by xdotool, must show exactly what the same
-# input shows in a headless run, and what its own Ctrl+F7 record shows when replayed headless;
+# input shows in a headless run (with the overlay's hint over the quiet title, and only there),
+# and what its own Ctrl+F7 record shows when replayed headless;
 # closing it (a confirmed quit, or a quit request from the system) must end it with status 0.
 #
 # usage: real_window_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR
@@ -39,11 +40,12 @@ headless() {
 # Whether the program is well into its title, as $work/start.png shows it headless: the workspace
 # drawn, and the title's travelling copy gone past the right edge, where a key that ended the
 # title sooner would leave a different trail. The title walks the palette, so only whether a
-# pixel is lit counts.
+# pixel is lit counts. The rows under the title's band are left out: after five quiet seconds the
+# overlay's hint covers them (the hint's own test is below).
 title_under_way() {
   capture "$1" "$work/window.png" || return 1
   local area
-  for area in 640x395+0+45 7x45+633+0; do
+  for area in 640x340+0+100 7x45+633+0; do
     convert "$work/window.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
     convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
     "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
@@ -74,6 +76,14 @@ start_program window --scale 1 --seed 7
 window_id=$(find_window)
 xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
 wait_until 30 title_under_way "$window_id" || fail "the title never got under way"
+# After five quiet seconds the overlay says which key starts the program, in a box under the
+# title's band (its light grey edge on row 48), over the window's picture only: Esc takes it away
+# and the window then shows exactly the headless screen.
+hint_shown() {
+  capture "$1" "$work/window.png" &&
+    [[ "$(convert "$work/window.png" -format '%[pixel:p{320,48}]' info:)" == "srgb(160,160,160)" ]]
+}
+wait_until 20 hint_shown "$window_id" || fail "no hint at the title after five quiet seconds"
 xdotool key --clearmodifiers Escape
 if ! wait_until 20 shows_headless "$window_id"; then
   mkdir -p "$artifacts"

@@ -100,6 +100,9 @@ void Captures::host_key(Machine& m, HostKey key) {
     case HostKey::sound_recording: toggle_sound(m); break;
     case HostKey::video_recording: toggle_video(m); break;
     case HostKey::input_record: write_input_record(m); break;
+    case HostKey::host_keys:
+      if (m.backend != nullptr) m.backend->show_host_keys(m);
+      break;
     default:
       record_.heard_host_key(key);
       inner_.host_key(m, key);

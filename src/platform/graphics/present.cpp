@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/private/cell_font.h"
+
 namespace platform {
 
 uint32_t palette_to_argb(uint32_t value) {
@@ -30,5 +32,7 @@ void convert_frame(const Framebuffer& fb, const std::array<uint32_t, 16>& palett
   }
   for (; i < n; ++i) dst[i] = lut[src[i] & 15];
 }
+
+std::span<const uint8_t, 16> cell_glyph(uint8_t code) { return std::span<const uint8_t, 16>(k_cell_font[code]); }
 
 }  // namespace platform

@@ -19,4 +19,8 @@ uint32_t palette_to_argb(uint32_t value);
 void convert_frame(const Framebuffer& fb, const std::array<uint32_t, 16>& palette,
                    std::span<uint32_t> out);
 
+// The text cells' 8x16 glyph of code page 437 character `code`, a byte a row from the top, bit 7
+// the leftmost pixel: for what the host draws over a presented frame in the program's own letters.
+std::span<const uint8_t, 16> cell_glyph(uint8_t code);
+
 }  // namespace platform

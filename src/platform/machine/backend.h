@@ -37,8 +37,12 @@ class Backend {
   // The speaker changed what it sounds (frequency in Hz, 0 for silence), at m's current time.
   virtual void speaker_changed(Machine& m, double frequency_hz) { (void)m; (void)frequency_hz; }
   // A short message from the host's services ("Saved NAME", a reason for a refusal), shown where
-  // the user sees it for a few seconds: the window's title. Failures also go to stderr.
+  // the user sees it for a few seconds: over the picture and in the window's title. Failures also
+  // go to stderr.
   virtual void show_message(Machine& m, const std::string& text) { (void)m; (void)text; }
+  // Ctrl+F1: show the host keys over the picture, or hide them (a run with no picture to show
+  // them over takes the key all the same).
+  virtual void show_host_keys(Machine& m) { (void)m; }
 };
 
 // How often, in emulated time, the machine calls Backend::sync while the program runs.

@@ -57,6 +57,9 @@ struct Machine {
   HostServices* host = nullptr;
   // What the program is doing (enter_phase, safe_point), for the host's services.
   Phase phase = Phase::starting;
+  // The main loop's passes so far (safe_point): none while the program is still starting up, its
+  // title included.
+  uint64_t safe_points = 0;
   // Hears each change of what the speaker sounds, as it happens: the run's audio outputs, when
   // one was asked for. The machine itself keeps no record, so a long run needs no more memory.
   std::function<void(const ToneChange&)> tone_listener;

@@ -79,6 +79,7 @@ int32_t elapsed_clock() {
 void safe_point() {
   Machine& m = machine();
   enter_phase(Phase::main_loop);
+  ++m.safe_points;
   if (m.host != nullptr) m.host->safe_point(m);
 }
 

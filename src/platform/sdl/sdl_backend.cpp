@@ -14,6 +14,8 @@
 
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
+#include "platform/present/overlay.h"
+#include "platform/present/title_hint.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/window.h"
@@ -79,6 +81,7 @@ class DesktopBackend final : public Backend {
     }
     if (options_.script != nullptr) options_.script->apply_due(m);
     sdl::feed_audio(audio_, m.clock.now_ns);
+    update_title_hint(m);
     present_if_due(m);
     if (!paced()) return;
     uint64_t now = m.clock.now_ns;
@@ -107,16 +110,20 @@ class DesktopBackend final : public Backend {
       drain_events(m);
       pacing_.last_events_ns = host_ns();
       if (!m.console.bytes.empty()) break;
+      update_title_hint(m);
       present_if_due(m);
       wait_for_event(m, wait_timeout_ms(m));
     }
   }
 
   void show_message(Machine&, const std::string& text) override {
+    present::overlay_say(window_.overlay, text, host_ms());
     if (!sdl::window_open(window_)) return;
     SDL_SetWindowTitle(window_.window, ("Quorlith - " + text).c_str());
     title_until_ns_ = host_ns() + k_message_ns;
   }
+
+  void show_host_keys(Machine&) override { present::overlay_toggle_host_keys(window_.overlay, host_ms()); }
 
   void speaker_changed(Machine& m, double frequency_hz) override {
     sdl::open_audio(audio_, m.clock.now_ns);
@@ -137,6 +144,8 @@ class DesktopBackend final : public Backend {
     auto elapsed = SteadyClock::now() - pacing_.host_start;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
   }
+
+  uint64_t host_ms() const { return host_ns() / 1000000; }
 
   // Real time in emulated terms: what the emulated clock should read now.
   uint64_t real_ns() const {
@@ -163,18 +172,26 @@ class DesktopBackend final : public Backend {
   }
 
   // Presents when something changed and a display frame has passed since the last time; puts
-  // the plain title back once a message has been shown long enough.
+  // the plain title back and takes the overlay's messages away once they have shown long enough.
   void present_if_due(Machine& m) {
     if (title_until_ns_ != 0 && host_ns() >= title_until_ns_ && sdl::window_open(window_)) {
       SDL_SetWindowTitle(window_.window, "Quorlith");
       title_until_ns_ = 0;
     }
+    present::overlay_expire(window_.overlay, host_ms());
     if (!sdl::needs_present(window_, m)) return;
     uint64_t host = host_ns();
     if (pacing_.presented_once && host - pacing_.last_present_ns < window_.frame_interval_ns) return;
     sdl::present(window_, m);
     pacing_.last_present_ns = host;
     pacing_.presented_once = true;
+  }
+
+  // The title's hint, until the program reaches its main loop.
+  void update_title_hint(const Machine& m) {
+    if (title_hint_done_) return;
+    present::overlay_show_hint(window_.overlay, present::title_hint_shows(title_hint_, m, host_ms()));
+    title_hint_done_ = m.safe_points != 0;
   }
 
   // At speed "max" there is no real time to wait for: the next scripted event is due at once.
@@ -203,6 +220,11 @@ class DesktopBackend final : public Backend {
       uint64_t until = title_until_ns_ > host ? title_until_ns_ - host : 0;
       if (until < wait_ns) wait_ns = until;
     }
+    if (std::optional<uint64_t> ends = present::overlay_next_expiry_ms(window_.overlay)) {
+      uint64_t host = host_ns();
+      uint64_t until = *ends * 1000000ULL > host ? *ends * 1000000ULL - host : 0;
+      if (until < wait_ns) wait_ns = until;
+    }
     if (sdl::held_pointer_unsettled(window_) && wait_ns > sdl::k_unsettled_look_ms * 1000000ULL) {
       wait_ns = sdl::k_unsettled_look_ms * 1000000ULL;
     }
@@ -218,6 +240,8 @@ class DesktopBackend final : public Backend {
   sdl::Audio audio_;
   Pacing pacing_;
   uint64_t title_until_ns_ = 0;  // host time the title's message ends, 0 for none
+  present::TitleHint title_hint_;
+  bool title_hint_done_ = false;
 };
 
 }  // namespace

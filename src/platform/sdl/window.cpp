@@ -192,7 +192,8 @@ void close_window(Window& w) {
 bool window_open(const Window& w) { return w.texture != nullptr; }
 
 bool needs_present(const Window& w, const Machine& m) {
-  return window_open(w) && (!w.presented || *w.presented != view_of(m));
+  return window_open(w) &&
+         (!w.presented || *w.presented != view_of(m) || w.overlay_presented != w.overlay.generation);
 }
 
 Letterbox current_letterbox(const Window& w) {
@@ -205,6 +206,8 @@ void present(Window& w, const Machine& m) {
   if (!window_open(w)) return;
   PresentedView view = view_of(m);
   convert_frame(m.graphics.fb, m.graphics.palette, w.frame);
+  // The cursor over the overlay, so that it still shows where it points.
+  present::draw_overlay(w.overlay, w.frame);
   if (view.cursor_shown) present::draw_cursor(w.frame, view.cursor_x, view.cursor_y);
   SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
   Letterbox box = current_letterbox(w);
@@ -214,6 +217,7 @@ void present(Window& w, const Machine& m) {
   SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
   SDL_RenderPresent(w.renderer);
   w.presented = view;
+  w.overlay_presented = w.overlay.generation;
 }
 
 bool is_fullscreen(const Window& w) {

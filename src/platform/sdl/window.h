@@ -1,11 +1,12 @@
 // The window and its presentation: the framebuffer through the palette, letterboxed at an
-// integer scale with nearest-neighbour pixels, and our cursor drawn over it.
+// integer scale with nearest-neighbour pixels, the overlay and our cursor drawn over it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 #include "platform/host/presented_view.h"
+#include "platform/present/overlay.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -59,6 +60,8 @@ struct Window {
   SDL_Texture* texture = nullptr;
   std::vector<uint32_t> frame;      // the presented frame, ARGB, 640x480
   std::optional<PresentedView> presented;  // none: the window must be drawn afresh
+  present::Overlay overlay;                // drawn over each presented frame
+  uint64_t overlay_presented = 0;          // the overlay's generation that the window shows
   uint64_t frame_interval_ns = 1000000000ULL / 60;
   uint32_t program_moves_seen = 0;  // the driver's count of cursor moves the program made
   // Fullscreen by covering the display ourselves, where no window manager does it; then the
@@ -74,7 +77,7 @@ bool open_window(Window& w, int scale, bool fullscreen);
 void close_window(Window& w);
 bool window_open(const Window& w);
 
-// True when the screen, the palette or the cursor differs from what the window shows.
+// True when the screen, the palette, the cursor or the overlay differs from what the window shows.
 bool needs_present(const Window& w, const Machine& m);
 void present(Window& w, const Machine& m);
 bool is_fullscreen(const Window& w);

@@ -15,6 +15,7 @@
 #include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/present/cursor.h"
+#include "platform/present/title_hint.h"
 #include "platform/web/page.h"
 
 namespace platform {
@@ -85,6 +86,7 @@ void WebBackend::sync(Machine& m) {
   start_pacing(m);
   play_script(m);
   feed_audio(m, false);
+  update_title_hint(m);
   present_if_due(m);
   if (paced()) {
     const double now = static_cast<double>(m.clock.now_ns);
@@ -123,6 +125,7 @@ void WebBackend::wait_for_input(Machine& m) {
     play_script(m);
     feed_audio(m, true);
     if (!m.console.bytes.empty()) break;
+    update_title_hint(m);
     present_if_due(m);
     qw_sleep(wait_timeout_ms(m), 1);
     last_yield_ms_ = qw_now_ms();
@@ -134,7 +137,7 @@ void WebBackend::wait_for_input(Machine& m) {
 double WebBackend::wait_timeout_ms(const Machine& m) const {
   if (!paced()) return 0.0;
   double wait = k_idle_wait_ms;
-  if (display_open_ && presented_ != view_of(m)) {
+  if (needs_present(m)) {
     wait = std::max(0.0, last_present_ms_ + k_frame_interval_ms - qw_now_ms());
   }
   if (options_.script != nullptr && !capture_) {
@@ -142,6 +145,9 @@ double WebBackend::wait_timeout_ms(const Machine& m) const {
       double until = *next > m.clock.now_ns ? static_cast<double>(*next - m.clock.now_ns) / 1e6 : 0.0;
       wait = std::min(wait, until);
     }
+  }
+  if (std::optional<uint64_t> ends = present::overlay_next_expiry_ms(overlay_)) {
+    wait = std::min(wait, std::max(0.0, static_cast<double>(*ends) - qw_now_ms()));
   }
   if (audio_started_ && (!wave_.pending.empty() || wave_.frequency_hz > 0.0)) wait = std::min(wait, k_sounding_wait_ms);
   return wait;
@@ -164,8 +170,23 @@ void WebBackend::close_display(Machine& m) {
   qw_show_display(0);
 }
 
+namespace {
+uint64_t page_ms() { return static_cast<uint64_t>(std::max(0.0, qw_now_ms())); }
+}  // namespace
+
+void WebBackend::update_title_hint(const Machine& m) {
+  if (title_hint_done_) return;
+  present::overlay_show_hint(overlay_, present::title_hint_shows(title_hint_, m, page_ms()));
+  title_hint_done_ = m.safe_points != 0;
+}
+
+bool WebBackend::needs_present(const Machine& m) const {
+  return display_open_ && (presented_ != view_of(m) || overlay_presented_ != overlay_.generation);
+}
+
 void WebBackend::present_if_due(Machine& m) {
-  if (!display_open_ || presented_ == view_of(m)) return;
+  present::overlay_expire(overlay_, page_ms());
+  if (!needs_present(m)) return;
   if (qw_now_ms() - last_present_ms_ < k_frame_interval_ms) return;
   present(m);
 }
@@ -176,9 +197,11 @@ void WebBackend::present(Machine& m) {
   std::array<uint32_t, 16> palette;
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = swap_red_blue(m.graphics.palette[i]);
   convert_frame(m.graphics.fb, palette, frame_);
+  present::draw_overlay(overlay_, frame_);
   if (view.cursor_shown) present::draw_cursor(frame_, view.cursor_x, view.cursor_y);
   qw_present(reinterpret_cast<const uint8_t*>(frame_.data()));
   presented_ = view;
+  overlay_presented_ = overlay_.generation;
   const double end = qw_now_ms();
   last_present_ms_ = end;
   ++costs_.frames;
@@ -238,10 +261,13 @@ void WebBackend::end_of_script(Machine& m) {
 // ---- the host's files -------------------------------------------------------------------------
 
 void WebBackend::show_message(Machine&, const std::string& text) {
+  present::overlay_say(overlay_, text, page_ms());
   qw_message(text.c_str());
   offer_files(options_.save_dir);
   offer_files(options_.capture_dir);
 }
+
+void WebBackend::show_host_keys(Machine&) { present::overlay_toggle_host_keys(overlay_, page_ms()); }
 
 // Saves and captures land in folders of the page's file system, each announced by a message;
 // the user gets the finished ones as downloads (a recording still being written is a hidden

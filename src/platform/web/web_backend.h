@@ -10,7 +10,9 @@
 
 #include "platform/host/presented_view.h"
 #include "platform/machine/backend.h"
+#include "platform/present/overlay.h"
 #include "platform/present/square_wave.h"
+#include "platform/present/title_hint.h"
 
 namespace platform {
 
@@ -48,6 +50,7 @@ class WebBackend final : public Backend {
   void wait_for_input(Machine& m) override;
   void speaker_changed(Machine& m, double frequency_hz) override;
   void show_message(Machine& m, const std::string& text) override;
+  void show_host_keys(Machine& m) override;
 
   // The page's own mouse and keys reach the PC unless a script is playing: it drives the PC
   // until its end, so that it replays exactly.
@@ -63,6 +66,8 @@ class WebBackend final : public Backend {
   bool paced() const { return !running_max_; }
   void start_pacing(const Machine& m);
   double real_ns() const;
+  void update_title_hint(const Machine& m);
+  bool needs_present(const Machine& m) const;
   void present_if_due(Machine& m);
   void present(Machine& m);
   void feed_audio(Machine& m, bool flush);
@@ -79,6 +84,10 @@ class WebBackend final : public Backend {
   double last_present_ms_ = -1e9;
   double last_yield_ms_ = 0.0;
   std::optional<PresentedView> presented_;
+  present::Overlay overlay_;          // drawn over each painted frame, timed by the page's clock
+  uint64_t overlay_presented_ = 0;    // the overlay's generation that the canvas shows
+  present::TitleHint title_hint_;
+  bool title_hint_done_ = false;
   std::vector<uint32_t> frame_;      // RGBA bytes, 640x480
   FrameCosts costs_;
   bool audio_started_ = false;

@@ -62,6 +62,7 @@ TEST(SdlKeys, the_capture_keys_come_through_the_shared_table_with_either_ctrl_an
       {SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT, HostKey::video_recording},
       {SDLK_F6, KMOD_RCTRL, HostKey::sound_recording},
       {SDLK_F7, KMOD_LCTRL | KMOD_NUM, HostKey::input_record},
+      {SDLK_F1, KMOD_RCTRL, HostKey::host_keys},
       {SDLK_F5, 0, HostKey::none},
       {SDLK_F5, KMOD_LALT, HostKey::none},
   };

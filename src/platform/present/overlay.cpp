@@ -1,0 +1,197 @@
+// The overlay's state over time and its drawing over a presented frame.
+#include "platform/present/overlay.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/present.h"
+
+namespace platform::present {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> k_host_keys = {
+    "Host keys (they never reach the program)",
+    "Ctrl+S                       save the drawing",
+    "Ctrl+Z                       undo",
+    "Ctrl+Y, Ctrl+Shift+Z         redo",
+    "Ctrl+F5                      screenshot",
+    "Ctrl+F6                      record the sound on/off",
+    "Ctrl+Shift+F5, Ctrl+Alt+F5   record the screen on/off",
+    "Ctrl+F7                      the input so far as a script",
+    "Alt+Enter                    fullscreen on/off",
+    "Ctrl+F1                      this list on/off",
+};
+
+// The program starts with the lined rectangle, so "r" at the title starts it and changes nothing:
+// every other key is a command too (or refused with the warble).
+constexpr std::array<std::string_view, 2> k_title_hint = {
+    "A key ends the title and starts the program, which reads it as a command:",
+    "press r, which picks the lined rectangle, the tool it starts with anyway.",
+};
+
+// A box's inside is the picture at a quarter of its brightness, its edge light grey.
+constexpr uint32_t k_edge = 0xFFA0A0A0u;
+constexpr uint32_t k_heading = 0xFFFFFFFFu;
+constexpr uint32_t k_text = 0xFFE0E0E0u;
+constexpr int k_margin = 8;         // between a box's edge and its text
+constexpr int k_top = 48;           // the first box's top: under the title's band and the top strip
+constexpr int k_bottom = 436;       // the last box's bottom: above the colour bar
+constexpr int k_gap = 4;            // between boxes
+
+void bump(Overlay& o) { ++o.generation; }
+
+// Splits `text` into lines of at most k_line_chars, at spaces where there are any.
+void wrap(std::string_view text, std::vector<std::string>& lines) {
+  while (text.size() > k_line_chars) {
+    size_t cut = text.rfind(' ', k_line_chars);
+    if (cut == std::string_view::npos || cut == 0) cut = k_line_chars;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A box round `count` lines of at most `chars` characters, centred across the frame.
+Box box_for(size_t chars, size_t count, int top) {
+  Box b;
+  b.w = static_cast<int>(std::min(chars, k_line_chars)) * k_cell_width + 2 * k_margin;
+  b.h = static_cast<int>(count) * k_cell_height + 2 * k_margin;
+  b.x = (k_screen_width - b.w) / 2;
+  b.y = top;
+  return b;
+}
+
+void darken(std::span<uint32_t> frame, const Box& b) {
+  for (int y = std::max(0, b.y); y < std::min(k_screen_height, b.y + b.h); ++y) {
+    uint32_t* row = frame.data() + static_cast<size_t>(y) * k_screen_width;
+    const bool edge_row = y == b.y || y == b.y + b.h - 1;
+    for (int x = std::max(0, b.x); x < std::min(k_screen_width, b.x + b.w); ++x) {
+      if (edge_row || x == b.x || x == b.x + b.w - 1) {
+        row[x] = k_edge;
+      } else {
+        row[x] = 0xFF000000u | ((row[x] >> 2) & 0x003F3F3Fu);
+      }
+    }
+  }
+}
+
+// Characters beyond ASCII (messages are ASCII already: the host escapes what the user typed) as '?'.
+void draw_text(std::span<uint32_t> frame, int x, int y, std::string_view text, uint32_t colour) {
+  for (char ch : text.substr(0, k_line_chars)) {
+    const auto code = static_cast<uint8_t>(ch);
+    const std::span<const uint8_t, 16> glyph = cell_glyph(code >= 0x20 && code < 0x7F ? code : '?');
+    for (int row = 0; row < k_cell_height; ++row) {
+      const int py = y + row;
+      if (py < 0 || py >= k_screen_height) continue;
+      uint32_t* line = frame.data() + static_cast<size_t>(py) * k_screen_width;
+      for (uint8_t bits = glyph[static_cast<size_t>(row)], col = 0; bits != 0; bits = static_cast<uint8_t>(bits << 1), ++col) {
+        const int px = x + col;
+        if ((bits & 0x80) != 0 && px >= 0 && px < k_screen_width) line[px] = colour;
+      }
+    }
+    x += k_cell_width;
+  }
+}
+
+template <typename Lines>
+size_t widest(const Lines& lines) {
+  size_t w = 0;
+  for (const auto& l : lines) w = std::max(w, std::string_view(l).size());
+  return w;
+}
+
+// Draws a box of lines with its top at `top`; the first line in the heading's white when asked.
+template <typename Lines>
+int draw_box(std::span<uint32_t> frame, const Lines& lines, int top, bool heading) {
+  const Box b = box_for(widest(lines), lines.size(), top);
+  darken(frame, b);
+  int y = b.y + k_margin;
+  bool first = true;
+  for (const auto& l : lines) {
+    draw_text(frame, b.x + k_margin, y, l, first && heading ? k_heading : k_text);
+    first = false;
+    y += k_cell_height;
+  }
+  return b.y + b.h;
+}
+
+}  // namespace
+
+void overlay_say(Overlay& o, std::string_view text, uint64_t now_ms) {
+  std::erase_if(o.messages, [&](const OverlayMessage& m) { return m.text == text; });
+  o.messages.push_back({std::string(text), now_ms + k_message_ms});
+  if (o.messages.size() > k_max_messages) o.messages.erase(o.messages.begin());
+  bump(o);
+}
+
+void overlay_toggle_host_keys(Overlay& o, uint64_t now_ms) {
+  o.host_keys_until_ms = o.host_keys_until_ms != 0 ? 0 : std::max<uint64_t>(1, now_ms + k_host_keys_ms);
+  bump(o);
+}
+
+void overlay_show_hint(Overlay& o, bool shown) {
+  if (o.hint_shown == shown) return;
+  o.hint_shown = shown;
+  bump(o);
+}
+
+bool overlay_expire(Overlay& o, uint64_t now_ms) {
+  const size_t before = o.messages.size();
+  std::erase_if(o.messages, [&](const OverlayMessage& m) { return m.until_ms <= now_ms; });
+  bool changed = o.messages.size() != before;
+  if (o.host_keys_until_ms != 0 && o.host_keys_until_ms <= now_ms) {
+    o.host_keys_until_ms = 0;
+    changed = true;
+  }
+  if (changed) bump(o);
+  return changed;
+}
+
+std::optional<uint64_t> overlay_next_expiry_ms(const Overlay& o) {
+  std::optional<uint64_t> next;
+  for (const OverlayMessage& m : o.messages) next = std::min(next.value_or(m.until_ms), m.until_ms);
+  if (o.host_keys_until_ms != 0) next = std::min(next.value_or(o.host_keys_until_ms), o.host_keys_until_ms);
+  return next;
+}
+
+bool overlay_empty(const Overlay& o) { return o.messages.empty() && o.host_keys_until_ms == 0 && !o.hint_shown; }
+
+std::vector<std::string> overlay_message_lines(const Overlay& o) {
+  std::vector<std::string> lines;
+  for (const OverlayMessage& m : o.messages) {
+    size_t start = 0;
+    // A message of several lines keeps them.
+    for (size_t end; (end = m.text.find('\n', start)) != std::string::npos; start = end + 1) {
+      wrap(std::string_view(m.text).substr(start, end - start), lines);
+    }
+    wrap(std::string_view(m.text).substr(start), lines);
+  }
+  return lines;
+}
+
+std::span<const std::string_view> host_key_lines() { return k_host_keys; }
+
+std::span<const std::string_view> title_hint_lines() { return k_title_hint; }
+
+void draw_overlay(const Overlay& o, std::span<uint32_t> frame) {
+  if (overlay_empty(o) || frame.size() < static_cast<size_t>(k_screen_width) * k_screen_height) return;
+  int top = k_top;
+  if (o.hint_shown) top = draw_box(frame, title_hint_lines(), top, false) + k_gap;
+  if (o.host_keys_until_ms != 0) top = draw_box(frame, host_key_lines(), top, true) + k_gap;
+  std::vector<std::string> lines = overlay_message_lines(o);
+  if (lines.empty()) return;
+  // The newest lines, as many as fit below the other boxes.
+  const size_t room = static_cast<size_t>(std::max(1, (k_bottom - top - 2 * k_margin) / k_cell_height));
+  if (lines.size() > room) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(room));
+  const int height = static_cast<int>(lines.size()) * k_cell_height + 2 * k_margin;
+  draw_box(frame, lines, k_bottom - height, false);
+}
+
+}  // namespace platform::present
