@@ -303,6 +303,7 @@ class MessageLog : public platform::Backend {
     }
     inner_->show_message(m, text);
   }
+  void show_host_keys(platform::Machine& m) override { inner_->show_host_keys(m); }
 
  private:
   std::unique_ptr<platform::Backend> inner_;
