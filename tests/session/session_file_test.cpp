@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +184,62 @@ TEST(OrdinaryPicture, a_colour_png_reads_as_rgba_and_a_small_indexed_one_keeps_i
   ASSERT_TRUE(opened.picture.indexed);
   EXPECT_EQ(opened.picture.pixels, (std::vector<uint8_t>{1, 0}));
   EXPECT_EQ(opened.picture.palette.at(1), (std::array<uint8_t, 3>{10, 20, 30}));
+}
+
+// Any PNG libpng writes, in each layout, holds exactly the picture data its header promises: the
+// bound on inflating never refuses a sound file (odd sizes, every pass of an interlaced one empty
+// or not, bits packed below a byte, 16-bit channels).
+std::vector<uint8_t> written_png(png_uint_32 width, png_uint_32 height, int depth, int color_type, int interlace) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, depth, color_type, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colors[16] = {};
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, colors, 1 << std::min(depth, 4));
+  png_write_info(png, info);
+  std::vector<uint8_t> row(png_get_rowbytes(png, info), 0x5A);
+  if (color_type == PNG_COLOR_TYPE_PALETTE) std::fill(row.begin(), row.end(), 0);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(OrdinaryPicture, every_layout_within_its_promise_opens) {
+  struct Layout {
+    int depth, color_type;
+  };
+  const Layout layouts[] = {{1, PNG_COLOR_TYPE_PALETTE}, {4, PNG_COLOR_TYPE_PALETTE}, {8, PNG_COLOR_TYPE_PALETTE},
+                            {2, PNG_COLOR_TYPE_GRAY},    {16, PNG_COLOR_TYPE_GRAY},   {8, PNG_COLOR_TYPE_RGB},
+                            {16, PNG_COLOR_TYPE_RGB_ALPHA}, {8, PNG_COLOR_TYPE_GRAY_ALPHA}};
+  const std::pair<png_uint_32, png_uint_32> sizes[] = {{1, 1}, {2, 3}, {5, 1}, {9, 9}, {17, 3}, {33, 65}};
+  for (const Layout& l : layouts) {
+    for (const auto& [w, h] : sizes) {
+      for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        const std::vector<uint8_t> file = written_png(w, h, l.depth, l.color_type, interlace);
+        OpenedFile opened;
+        std::string error;
+        EXPECT_TRUE(decode_session_png(file, opened, error))
+            << w << "x" << h << " depth " << l.depth << " type " << l.color_type << " interlace " << interlace
+            << ": " << error;
+      }
+    }
+  }
 }
 
 TEST(NewFile, a_name_that_is_taken_is_never_replaced) {
