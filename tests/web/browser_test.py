@@ -239,6 +239,22 @@ def drawing(screen):
     return b"".join(screen[y * W + 107:y * W + 632] for y in range(46, 440))
 
 
+def canvas_rows(browser, top, count):
+    """The canvas's pixels (what the page shows: the screen, the overlay, the cursor), rows top.."""
+    return browser.eval("Array.from(Quorlith.context.getImageData(0, %d, %d, %d).data).join(',')" % (top, W, count))
+
+
+def same_rows_js(shown, top, count):
+    """A JavaScript test of whether the canvas's rows top..top+count-1 show `shown` again."""
+    return ("Array.from(Quorlith.context.getImageData(0, %d, %d, %d).data).join(',') === %s" %
+            (top, W, count, json.dumps(shown)))
+
+
+def overlay_appears(browser, shown_before, top, count):
+    """Whether rows top.. of the canvas change from what they showed before, within a few seconds."""
+    return browser.wait_for("(function(){return !(%s);})()" % same_rows_js(shown_before, top, count), 5) is True
+
+
 def real_input_reaches_the_program(browser, base):
     # The title is stopped by a script; then the page is the user's, at the PC's speed.
     query = urllib.parse.urlencode({"script": "wait 1s\nkey r\nwait 300ms\n", "seed": 3, "speed": "max"})
@@ -304,9 +320,22 @@ def real_input_reaches_the_program(browser, base):
     # Ctrl+S saves the drawing as a download (the browser's own save never fires); Del clears
     # the drawing; the saved file dropped on the page brings the session back.
     saved_screen = browser.screen()
+    bottom_before, top_before = canvas_rows(browser, 420, 16), canvas_rows(browser, 48, 16)
     browser.key("s", "KeyS", 83, modifiers=2)
     name = browser.wait_for("Quorlith.downloads.length > 0 && Quorlith.downloads[Quorlith.downloads.length-1].name", 5)
     check(bool(name) and name.startswith("quorlith-") and name.endswith(".png"), "Ctrl+S offers the drawing as a download (%s)" % name)
+    # Its message in the overlay: over the canvas's picture, at the bottom of the drawing area,
+    # never in the PC's screen.
+    check(overlay_appears(browser, bottom_before, 420, 16), "Ctrl+S's message shows over the bottom of the drawing area")
+    check(browser.screen() == saved_screen, "the PC's screen has no overlay")
+    # Ctrl+F1 shows the host keys below the title's band, and again hides them; the program never
+    # sees the key (it would refuse it with the warble, and undo would have a step).
+    browser.key("F1", "F1", 112, modifiers=2)
+    check(overlay_appears(browser, top_before, 48, 16), "Ctrl+F1 shows the host keys over the picture")
+    browser.key("F1", "F1", 112, modifiers=2)
+    check(browser.wait_for("(function(){return %s;})()" % same_rows_js(top_before, 48, 16), 5) is True,
+          "Ctrl+F1 again hides them")
+    check(browser.screen() == saved_screen, "the PC's screen is as it was")
     if name:
         png = base64.b64decode(browser.eval(
             "fetch(Quorlith.downloads[Quorlith.downloads.length-1].url).then(r => r.arrayBuffer()).then(b => {"

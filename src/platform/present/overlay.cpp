@@ -68,32 +68,36 @@ Box box_for(size_t chars, size_t count, int top) {
   return b;
 }
 
+// Clipped to the frame once; each row's inside is one plain loop that the compiler vectorises.
 void darken(std::span<uint32_t> frame, const Box& b) {
-  for (int y = std::max(0, b.y); y < std::min(k_screen_height, b.y + b.h); ++y) {
+  const int x0 = std::max(0, b.x), x1 = std::min(k_screen_width, b.x + b.w);
+  const int y0 = std::max(0, b.y), y1 = std::min(k_screen_height, b.y + b.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int y = y0; y < y1; ++y) {
     uint32_t* row = frame.data() + static_cast<size_t>(y) * k_screen_width;
-    const bool edge_row = y == b.y || y == b.y + b.h - 1;
-    for (int x = std::max(0, b.x); x < std::min(k_screen_width, b.x + b.w); ++x) {
-      if (edge_row || x == b.x || x == b.x + b.w - 1) {
-        row[x] = k_edge;
-      } else {
-        row[x] = 0xFF000000u | ((row[x] >> 2) & 0x003F3F3Fu);
-      }
+    if (y == b.y || y == b.y + b.h - 1) {
+      std::fill(row + x0, row + x1, k_edge);
+      continue;
     }
+    for (int x = x0; x < x1; ++x) row[x] = 0xFF000000u | ((row[x] >> 2) & 0x003F3F3Fu);
+    if (b.x == x0) row[x0] = k_edge;
+    if (b.x + b.w == x1) row[x1 - 1] = k_edge;
   }
 }
 
 // Characters beyond ASCII (messages are ASCII already: the host escapes what the user typed) as '?'.
+// A letter that would not lie wholly on the frame is left out (the boxes keep them all on it).
 void draw_text(std::span<uint32_t> frame, int x, int y, std::string_view text, uint32_t colour) {
+  if (y < 0 || y + k_cell_height > k_screen_height) return;
   for (char ch : text.substr(0, k_line_chars)) {
     const auto code = static_cast<uint8_t>(ch);
-    const std::span<const uint8_t, 16> glyph = cell_glyph(code >= 0x20 && code < 0x7F ? code : '?');
-    for (int row = 0; row < k_cell_height; ++row) {
-      const int py = y + row;
-      if (py < 0 || py >= k_screen_height) continue;
-      uint32_t* line = frame.data() + static_cast<size_t>(py) * k_screen_width;
-      for (uint8_t bits = glyph[static_cast<size_t>(row)], col = 0; bits != 0; bits = static_cast<uint8_t>(bits << 1), ++col) {
-        const int px = x + col;
-        if ((bits & 0x80) != 0 && px >= 0 && px < k_screen_width) line[px] = colour;
+    if (code != ' ' && x >= 0 && x + k_cell_width <= k_screen_width) {
+      const std::span<const uint8_t, 16> glyph = cell_glyph(code > 0x20 && code < 0x7F ? code : '?');
+      uint32_t* cell = frame.data() + static_cast<size_t>(y) * k_screen_width + x;
+      for (int row = 0; row < k_cell_height; ++row, cell += k_screen_width) {
+        const unsigned bits = glyph[static_cast<size_t>(row)];
+        if (bits == 0) continue;
+        for (int col = 0; col < k_cell_width; ++col) cell[col] = ((bits << col) & 0x80u) != 0 ? colour : cell[col];
       }
     }
     x += k_cell_width;
