@@ -1,5 +1,6 @@
 // Keeping the drawing: what an undo step, an undo and a save cost the host, on a drawing area
-// full of detail (every pixel of the area changed, the worst case for a step).
+// full of detail (every pixel of the area changed, the worst case for a step); and what the
+// program's input waits cost the host, with nothing changed and after a whole-screen change.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

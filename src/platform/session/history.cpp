@@ -51,7 +51,34 @@ void take_in(uint8_t* base, const uint8_t* seen, const uint8_t* now, int x1, int
   }
 }
 
+// Eight pixels at a time: runs start and end on those groups (a run may hold a few unchanged
+// pixels at its ends, which a swap leaves as they are).
+constexpr uint32_t k_group = 8;
+
+uint64_t group_at(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 }  // namespace
+
+void History::find_runs(const uint8_t* now, const uint8_t* base, uint32_t row, std::vector<Run>& runs) {
+  static_assert(k_screen_width % k_group == 0);
+  bool in_run = false;
+  uint32_t first = 0, last = 0;  // the run's first and last changed group, in pixels
+  for (uint32_t x = 0; x < k_screen_width; x += k_group) {
+    if (group_at(now + x) != group_at(base + x)) {
+      if (!in_run) first = x;
+      in_run = true;
+      last = x;
+    } else if (in_run && x - last > k_gap) {
+      runs.push_back({row + first, last + k_group - first});
+      in_run = false;
+    }
+  }
+  if (in_run) runs.push_back({row + first, last + k_group - first});
+}
 
 size_t History::Step::size() const {
   size_t n = sizeof(Step) + runs.size() * sizeof(Run) + pixels.size() + program.size();
@@ -111,20 +138,7 @@ void History::boundary(Machine& m) {
   for (uint32_t y = 0; y < k_screen_height; ++y) {
     const uint32_t row = y * static_cast<uint32_t>(k_width);
     if (std::memcmp(now + row, base_.data() + row, k_width) == 0) continue;
-    uint32_t x = 0;
-    const uint32_t end = k_screen_width;
-    while (x < end) {
-      if (now[row + x] == base_[row + x]) {
-        ++x;
-        continue;
-      }
-      uint32_t last = x;  // the last differing pixel of this run
-      for (uint32_t probe = x + 1; probe < end && probe <= last + k_gap; ++probe) {
-        if (now[row + probe] != base_[row + probe]) last = probe;
-      }
-      step.runs.push_back({row + x, last - x + 1});
-      x = last + 1;
-    }
+    find_runs(now + row, base_.data() + row, row, step.runs);
   }
   if (step.runs.empty() && m.graphics.palette == base_palette_) {
     program_before_ = drawing_globals(m);

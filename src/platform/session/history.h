@@ -56,6 +56,8 @@ class History {
     size_t size() const;
   };
 
+  // The runs of a screen row where `now` differs from `base`.
+  static void find_runs(const uint8_t* now, const uint8_t* base, uint32_t row, std::vector<Run>& runs);
   void start(const Machine& m);
   void swap(Machine& m, Step& step);
   void push_undo(Step step);
