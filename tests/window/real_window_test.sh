@@ -2,7 +2,8 @@
 # The program in a real window under Xvfb, driven by xdotool, must show exactly what the same
 # input shows in a headless run (with the overlay's hint over the quiet title, and only there),
 # and what its own Ctrl+F7 record shows when replayed headless;
-# closing it (a confirmed quit, or a quit request from the system) must end it with status 0.
+# closing it (a confirmed quit, or a quit request from the system) must end it with status 0,
+# and a save asked for just before it closes must be written.
 #
 # usage: real_window_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR
 # On a mismatch the window capture and the headless screenshot are kept in ARTIFACT_DIR.
@@ -150,6 +151,28 @@ status=0
 wait_for_exit 10 || status=$?
 ((status == 0)) || fail "after the recorded session the program ended with status $status"
 xdotool mousemove 1020 760
+
+# --- Ctrl+S while typing text, the window closed right after: the file is there --------------
+start_program typing --scale 1 --seed 7 --save-dir "$work/saves"
+window_id=$(find_window)
+xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+sleep 2
+xdotool key --clearmodifiers r  # ends the title
+sleep 1
+xdotool mousemove --window "$window_id" 70 120 click 1  # the text tool
+sleep 0.5
+xdotool mousemove --window "$window_id" 200 150 click 1  # text entry from there
+sleep 0.5
+xdotool type --delay 50 abc
+sleep 0.3
+xdotool key --clearmodifiers ctrl+s
+sleep 0.2
+kill -TERM "$program_pid"
+status=0
+wait_for_exit 10 || status=$?
+((status == 0)) || fail "closed while typing, the program ended with status $status"
+saved=$(compgen -G "$work/saves/quorlith-*.png" | head -n 1) || fail "the save in text entry was lost when the window closed"
+grep -qxF "$saved" "$work/program-typing-stdout.txt" || fail "the save's full path is not on stdout"
 
 # --- a quit request from the system (as the window's close button sends) ends it with 0 ----
 start_program close --scale 1 --seed 7
