@@ -1,8 +1,8 @@
 // The program's globals for the host's snapshots: the values of the globals table that undo or a
 // saved session carries. A restore reads and checks all of them before it sets any.
 //
-// Blob: u16 field count, then per field: u8 name length, the name, u8 width, u16 count, and
-// count values little-endian of that width.
+// Blob: u16 field count, then per field: u8 name length, the name, u8 width code (Width), u16
+// count, and count values little-endian of that width.
 #include "app/globals_snapshot.h"
 
 #include <cstring>
@@ -33,7 +33,7 @@ void put(std::vector<uint8_t>& out, uint64_t v, size_t n) {
 }
 
 std::vector<uint8_t> save(SnapshotScope scope) {
-  const std::vector<Global> table = globals_table();
+  const std::span<const Global> table = globals_table();
   std::vector<uint8_t> out;
   size_t n = 0;
   for (const Global& f : table) n += in_scope(f, scope) ? 1 : 0;
@@ -81,7 +81,7 @@ bool text_ends(const Global& f, const std::vector<int64_t>& values) {
 }
 
 bool restore(SnapshotScope scope, std::span<const uint8_t> data, bool apply, std::string& error) {
-  const std::vector<Global> table = globals_table();
+  const std::span<const Global> table = globals_table();
   Reader in{data};
   std::vector<std::vector<int64_t>> values(table.size());
   std::vector<bool> seen(table.size(), false);

@@ -2,9 +2,12 @@
 #include "app/globals_table.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "app/loop.h"
+#include "fonts/fonts.h"
 #include "globals/globals.h"
 #include "globals/tool_code.h"
 #include "palette/palette.h"
@@ -32,7 +35,88 @@ constexpr int64_t k_tool_hi = static_cast<int64_t>(globals::Tool::pie);
 
 // Screen colour picks: the colour bar answers -12..16 across the mouse's range.
 constexpr int64_t k_pick_lo = -16, k_pick_hi = 16;
-constexpr int64_t k_s16_lo = -32768, k_s16_hi = 32767;
+
+// ---- typed entries --------------------------------------------------------------------------
+
+template <class>
+constexpr bool k_no_width = false;
+
+template <class T>
+consteval Width width_of() {
+  if constexpr (std::is_enum_v<T>) {
+    return width_of<std::underlying_type_t<T>>();
+  } else if constexpr (std::is_same_v<T, int8_t>) {
+    return Width::s8;
+  } else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, char> || std::is_same_v<T, std::byte>) {
+    return Width::u8;
+  } else if constexpr (std::is_same_v<T, int16_t>) {
+    return Width::s16;
+  } else if constexpr (std::is_same_v<T, uint16_t>) {
+    return Width::u16;
+  } else if constexpr (std::is_same_v<T, uint32_t>) {
+    return Width::u32;
+  } else {
+    static_assert(k_no_width<T>, "a global must be an 8-, 16- or 32-bit integer, an enum of one, a char or a byte");
+    return Width::u8;  // not reached: the assertion stops the build
+  }
+}
+
+struct Limits {
+  int64_t lo, hi;
+};
+
+constexpr Limits limits_of(Width w) {
+  switch (w) {
+    case Width::s8: return {INT8_MIN, INT8_MAX};
+    case Width::u8: return {0, UINT8_MAX};
+    case Width::s16: return {INT16_MIN, INT16_MAX};
+    case Width::u16: return {0, UINT16_MAX};
+    case Width::u32: return {0, UINT32_MAX};
+  }
+  return {0, -1};
+}
+
+// Not constexpr: the table is built at compile time, so reaching this is a build error there.
+void limits_beyond_what_the_type_holds() {}
+void list_too_long_for_a_snapshot() {}
+
+template <class T>
+consteval Global make(const char* name, Carried carried, T* data, size_t count, Limits limits, bool (*valid)(int64_t),
+                      bool text) {
+  constexpr Width w = width_of<T>();
+  if (limits.lo > limits.hi || limits.lo < limits_of(w).lo || limits.hi > limits_of(w).hi) {
+    limits_beyond_what_the_type_holds();
+  }
+  if (count > UINT16_MAX) list_too_long_for_a_snapshot();
+  return {name, carried, w, data, static_cast<uint16_t>(count), limits.lo, limits.hi, valid, text};
+}
+
+// A member of one value, any its type holds or those within `limits`.
+template <class T>
+consteval Global one(const char* name, Carried carried, T& member) {
+  return make(name, carried, &member, 1, limits_of(width_of<T>()), nullptr, false);
+}
+template <class T>
+consteval Global one(const char* name, Carried carried, T& member, Limits limits, bool (*valid)(int64_t) = nullptr) {
+  return make(name, carried, &member, 1, limits, valid, false);
+}
+
+// A list: every item any value its type holds or within `limits`.
+template <class T, size_t N>
+consteval Global list(const char* name, Carried carried, std::array<T, N>& member) {
+  return make(name, carried, member.data(), N, limits_of(width_of<T>()), nullptr, false);
+}
+template <class T, size_t N>
+consteval Global list(const char* name, Carried carried, std::array<T, N>& member, Limits limits,
+                      bool (*valid)(int64_t) = nullptr) {
+  return make(name, carried, member.data(), N, limits, valid, false);
+}
+
+// A zero-terminated text in a char array.
+template <size_t N>
+consteval Global text(const char* name, Carried carried, char (&member)[N]) {
+  return make(name, carried, &member[0], N, limits_of(Width::u8), nullptr, true);
+}
 
 }  // namespace
 
@@ -70,70 +154,69 @@ void set_value(const Global& g, size_t i, int64_t value) {
   }
 }
 
-std::vector<Global> globals_table() {
+std::span<const Global> globals_table() {
   using C = Carried;
-  auto& c = globals::core;
-  auto& p = palette::state;
-  auto& vc = c.video_config;
-  auto& fi = c.font_info;
+  constexpr auto& c = globals::core;
+  constexpr auto& p = palette::state;
+  constexpr auto& vc = c.video_config;
+  constexpr auto& fi = c.font_info;
   // The constant standard palette is reported from a copy: the table's places are writable.
-  static std::array<uint32_t, 16> standard_palette;
-  standard_palette = palette::c_array3;
-  return {
-      {"XSCREEN", C::whole, Width::s16, &c.XSCREEN, 1, 263, 263},
-      {"YSCREEN", C::whole, Width::s16, &c.YSCREEN, 1, 193, 193},
-      {"MX", C::drawing, Width::s16, &c.MX, 1, 0, 639},
-      {"MY", C::drawing, Width::s16, &c.MY, 1, 0, 479},
-      {"size", C::whole, Width::s16, &c.size, 1, 1, 10},
-      {"font1", C::whole, Width::s16, &c.font1, 1, 1, 13},
-      {"ipick", C::whole, Width::s8, &c.ipick, 1, 0, 4},
-      {"fill_on", C::whole, Width::u8, &c.fill_on, 1, 0, 1},
-      {"bshape", C::whole, Width::s16, &c.bshape, 1, 1, 5},  // the brush dialog answers only these
-      {"bsize", C::whole, Width::s16, &c.bsize, 1, 1, 20},
-      {"clearscreen", C::whole, Width::u8, &c.clearscreen, 1, 0, 1},
-      {"soundon", C::whole, Width::u8, &c.soundon, 1, 0, 1},
-      {"mirror_on", C::whole, Width::u8, &c.mirror_on, 1, 0, 1},
-      {"scroll_flag", C::whole, Width::u8, &c.scroll_flag, 1, 0, 1},
-      {"oldcolor", C::whole, Width::s16, &c.oldcolor, 1, 0, 15},
-      {"border", C::drawing, Width::s16, &c.border, 1, k_pick_lo, k_pick_hi},
-      {"mtype", C::whole, Width::s16, &c.mtype, 1, -1, 4},
-      {"saved_linestyle", C::whole, Width::u16, &c.saved_linestyle, 1, 0, 0xFFFF},
-      {"draw_color", C::whole, Width::s16, &c.draw_color, 1, k_pick_lo, k_pick_hi},
-      {"color_used", C::drawing, Width::u8, c.color_used.data(), 16, 0, 1},
-      {"fillmask_table", C::whole, Width::u8, c.fillmask_table.data(), 40, 0, 255},
-      {"video_config.numxpixels", C::whole, Width::s16, &vc.numxpixels, 1, k_s16_lo, k_s16_hi},
-      {"video_config.numypixels", C::whole, Width::s16, &vc.numypixels, 1, k_s16_lo, k_s16_hi},
-      {"video_config.numtextcols", C::whole, Width::s16, &vc.numtextcols, 1, k_s16_lo, k_s16_hi},
-      {"video_config.numtextrows", C::whole, Width::s16, &vc.numtextrows, 1, k_s16_lo, k_s16_hi},
-      {"video_config.numcolors", C::whole, Width::s16, &vc.numcolors, 1, k_s16_lo, k_s16_hi},
-      {"video_config.bitsperpixel", C::whole, Width::s16, &vc.bitsperpixel, 1, k_s16_lo, k_s16_hi},
-      {"video_config.numvideopages", C::whole, Width::s16, &vc.numvideopages, 1, k_s16_lo, k_s16_hi},
-      {"video_config.mode", C::whole, Width::s16, &vc.mode, 1, k_s16_lo, k_s16_hi},
-      {"video_config.adapter", C::whole, Width::s16, &vc.adapter, 1, k_s16_lo, k_s16_hi},
-      {"video_config.monitor", C::whole, Width::s16, &vc.monitor, 1, k_s16_lo, k_s16_hi},
-      {"video_config.memory", C::whole, Width::s16, &vc.memory, 1, k_s16_lo, k_s16_hi},
-      {"font_info.type", C::whole, Width::s16, &fi.type, 1, 0, 1},
-      {"font_info.ascent", C::whole, Width::s16, &fi.ascent, 1, 0, k_s16_hi},
-      {"font_info.pixwidth", C::whole, Width::s16, &fi.pixwidth, 1, 0, k_s16_hi},
-      {"font_info.pixheight", C::whole, Width::s16, &fi.pixheight, 1, 0, k_s16_hi},
-      {"font_info.avgwidth", C::whole, Width::s16, &fi.avgwidth, 1, 0, k_s16_hi},
-      {"font_info.filename", C::whole, Width::u8, fi.filename, sizeof fi.filename, 0, 255, nullptr, true},
-      {"font_info.facename", C::whole, Width::u8, fi.facename, sizeof fi.facename, 0, 255, nullptr, true},
-      {"r", C::drawing, Width::s16, &p.r, 1, 0, 64},
-      {"g", C::drawing, Width::s16, &p.g, 1, 0, 64},
-      {"b", C::drawing, Width::s16, &p.b, 1, 0, 64},
-      {"c_array", C::drawing, Width::u32, p.c_array.data(), 16, 0, 0x3F3F3F, is_color_value},
-      {"c_array3", C::report, Width::u32, standard_palette.data(), 16, 0, 0x3F3F3F, is_color_value},
-      {"type", C::whole, Width::s16, &loop.type, 1, k_tool_lo, k_tool_hi, is_tool},
-      {"oldtype", C::whole, Width::s16, &loop.oldtype, 1, k_tool_lo, k_tool_hi, is_tool},
-      {"esc_flag", C::report, Width::u8, &loop.esc_flag, 1, 0, 1},
+  static std::array<uint32_t, 16> standard_palette = palette::c_array3;
+  static constexpr Global table[] = {
+      one("XSCREEN", C::whole, c.XSCREEN, {263, 263}),
+      one("YSCREEN", C::whole, c.YSCREEN, {193, 193}),
+      one("MX", C::drawing, c.MX, {0, 639}),
+      one("MY", C::drawing, c.MY, {0, 479}),
+      one("size", C::whole, c.size, {1, fonts::k_sizes.size()}),
+      one("font1", C::whole, c.font1, {1, fonts::k_faces.size()}),
+      one("ipick", C::whole, c.ipick, {0, 4}),
+      one("fill_on", C::whole, c.fill_on, {0, 1}),
+      one("bshape", C::whole, c.bshape, {1, 5}),  // the brush dialog answers only these
+      one("bsize", C::whole, c.bsize, {1, 20}),
+      one("clearscreen", C::whole, c.clearscreen, {0, 1}),
+      one("soundon", C::whole, c.soundon, {0, 1}),
+      one("mirror_on", C::whole, c.mirror_on, {0, 1}),
+      one("scroll_flag", C::whole, c.scroll_flag, {0, 1}),
+      one("oldcolor", C::whole, c.oldcolor, {0, 15}),
+      one("border", C::drawing, c.border, {k_pick_lo, k_pick_hi}),
+      one("mtype", C::whole, c.mtype, {-1, 4}),
+      one("saved_linestyle", C::whole, c.saved_linestyle),
+      one("draw_color", C::whole, c.draw_color, {k_pick_lo, k_pick_hi}),
+      list("color_used", C::drawing, c.color_used, {0, 1}),
+      list("fillmask_table", C::whole, c.fillmask_table),
+      one("video_config.numxpixels", C::whole, vc.numxpixels),
+      one("video_config.numypixels", C::whole, vc.numypixels),
+      one("video_config.numtextcols", C::whole, vc.numtextcols),
+      one("video_config.numtextrows", C::whole, vc.numtextrows),
+      one("video_config.numcolors", C::whole, vc.numcolors),
+      one("video_config.bitsperpixel", C::whole, vc.bitsperpixel),
+      one("video_config.numvideopages", C::whole, vc.numvideopages),
+      one("video_config.mode", C::whole, vc.mode),
+      one("video_config.adapter", C::whole, vc.adapter),
+      one("video_config.monitor", C::whole, vc.monitor),
+      one("video_config.memory", C::whole, vc.memory),
+      one("font_info.type", C::whole, fi.type, {0, 1}),
+      one("font_info.ascent", C::whole, fi.ascent, {0, INT16_MAX}),
+      one("font_info.pixwidth", C::whole, fi.pixwidth, {0, INT16_MAX}),
+      one("font_info.pixheight", C::whole, fi.pixheight, {0, INT16_MAX}),
+      one("font_info.avgwidth", C::whole, fi.avgwidth, {0, INT16_MAX}),
+      text("font_info.filename", C::whole, fi.filename),
+      text("font_info.facename", C::whole, fi.facename),
+      one("r", C::drawing, p.r, {0, 64}),
+      one("g", C::drawing, p.g, {0, 64}),
+      one("b", C::drawing, p.b, {0, 64}),
+      list("c_array", C::drawing, p.c_array, {0, 0x3F3F3F}, is_color_value),
+      list("c_array3", C::report, standard_palette, {0, 0x3F3F3F}, is_color_value),
+      one("type", C::whole, app::loop.type, {k_tool_lo, k_tool_hi}, is_tool),
+      one("oldtype", C::whole, app::loop.oldtype, {k_tool_lo, k_tool_hi}, is_tool),
+      one("esc_flag", C::report, app::loop.esc_flag, {0, 1}),
       // Not in the state file's list of globals, but a resumed session needs them: the brush
       // icon the shape box shows, and the mouse position the readout was last drawn for.
-      {"shapebox_buffer", C::session, Width::u8, globals::buffers.shapebox_buffer.data(),
-       static_cast<uint16_t>(globals::buffers.shapebox_buffer.size()), 0, 255},
-      {"h", C::session, Width::s16, &loop.h, 1, 0, 639},
-      {"v", C::session, Width::s16, &loop.v, 1, 0, 479},
+      list("shapebox_buffer", C::session, globals::buffers.shapebox_buffer),
+      one("h", C::session, app::loop.h, {0, 639}),
+      one("v", C::session, app::loop.v, {0, 479}),
   };
+  return table;
 }
 
 }  // namespace app

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace app {
 
+// How a global's values are stored, taken from its member's type (an enum as its underlying
+// type, chars and bytes as u8). Snapshots hold these codes: never renumbered.
 enum class Width : uint8_t { s8 = 1, u8 = 2, s16 = 3, u16 = 4, u32 = 5 };
 
 enum class Carried : uint8_t {
@@ -18,6 +20,8 @@ enum class Carried : uint8_t {
   report,   // the state file alone (constants, and flags that are 0 at every safe point)
 };
 
+// One entry of the table. Entries are made only by the table's typed makers, which take the
+// width and the count from the member and refuse limits its type cannot hold.
 struct Global {
   const char* name;  // "a.b" is member b of the state file's record a
   Carried carried;
@@ -29,7 +33,7 @@ struct Global {
   bool text = false;                 // a zero-terminated text in a char array
 };
 
-std::vector<Global> globals_table();
+std::span<const Global> globals_table();
 
 size_t bytes_of(Width w);
 int64_t value_of(const Global& g, size_t i);

@@ -21,16 +21,6 @@ namespace {
 using platform::_outtext;
 using platform::_settextcolor;
 
-// Face names by font number 1..13.
-constexpr std::array<const char*, 13> k_faces = {
-    "courier", "helv", "tms rmn", "modern", "script", "roman", "helve",
-    "helvf", "trmne", "trmnf", "vgafix", "vgaoem", "vgasys"};
-
-// Size parts by size number 1..10.
-constexpr std::array<const char*, 10> k_sizes = {
-    "h4w3b", "h10w8b", "h12w9b", "h15w12b", "h18w22b",
-    "h20w16b", "h25w20b", "h30w24b", "h38w32b", "h42w35b"};
-
 // The typed directory must leave room for "\\*.FON" and the terminator in its 260 characters.
 constexpr std::size_t k_max_directory = 253;
 
@@ -112,7 +102,7 @@ uint8_t regfonts2() {
 
 uint8_t set_font(int16_t font, int16_t size) {
   char list[20] = {};
-  if (font >= 1 && font <= 13) {
+  if (font >= 1 && static_cast<std::size_t>(font) <= k_faces.size()) {
     std::strcpy(list, "t'");
     std::strcat(list, k_faces[static_cast<std::size_t>(font - 1)]);
     std::strcat(list, "'");
@@ -120,7 +110,7 @@ uint8_t set_font(int16_t font, int16_t size) {
     _outtext("Cant set that font identifier\n Press A key...");
     platform::getch();
   }
-  if (size >= 1 && size <= 10) {
+  if (size >= 1 && static_cast<std::size_t>(size) <= k_sizes.size()) {
     std::strcat(list, k_sizes[static_cast<std::size_t>(size - 1)]);
   } else {
     _outtext(" Font size must be in the range 1..10\n Press A Key...");
