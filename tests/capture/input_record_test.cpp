@@ -72,7 +72,7 @@ TEST(InputRecord, every_kind_of_input_replays_as_it_was_heard) {
   m.mouse.host_button(2, true);  // no such button: the driver ignores it, so does the record
   at(3100000000ULL);
   // Every key the keyboard has: the named keys in each shift state and the character keys.
-  for (int k = 0; k <= static_cast<int>(NamedKey::del); ++k) {
+  for (int k = 0; k < static_cast<int>(NamedKey::count_); ++k) {
     for (KeyModifiers mods : {KeyModifiers{}, KeyModifiers{true, false, false}, KeyModifiers{false, true, false},
                               KeyModifiers{false, false, true}}) {
       if (host_key_for_named_key(static_cast<NamedKey>(k), mods) == HostKey::none) {

@@ -117,11 +117,32 @@ void InputRecord::heard_note(const std::string& text) {
 
 namespace {
 
-// The script's names of the named keys, in the order of NamedKey.
-constexpr std::array<std::string_view, 27> k_named_key_names = {
-    "Esc", "Enter", "Backspace", "Tab", "Space", "F1",  "F2",   "F3",    "F4",
-    "F5",  "F6",    "F7",        "F8",  "F9",    "F10", "F11",  "F12",   "Up",
-    "Down", "Left", "Right",     "Home", "End",  "PgUp", "PgDn", "Ins", "Del"};
+struct KeyName {
+  NamedKey key;
+  std::string_view name;
+};
+
+// The script's names of the named keys.
+constexpr std::array<KeyName, static_cast<size_t>(NamedKey::count_)> k_named_key_names = {{
+    {NamedKey::esc, "Esc"},     {NamedKey::enter, "Enter"}, {NamedKey::backspace, "Backspace"},
+    {NamedKey::tab, "Tab"},     {NamedKey::space, "Space"}, {NamedKey::f1, "F1"},
+    {NamedKey::f2, "F2"},       {NamedKey::f3, "F3"},       {NamedKey::f4, "F4"},
+    {NamedKey::f5, "F5"},       {NamedKey::f6, "F6"},       {NamedKey::f7, "F7"},
+    {NamedKey::f8, "F8"},       {NamedKey::f9, "F9"},       {NamedKey::f10, "F10"},
+    {NamedKey::f11, "F11"},     {NamedKey::f12, "F12"},     {NamedKey::up, "Up"},
+    {NamedKey::down, "Down"},   {NamedKey::left, "Left"},   {NamedKey::right, "Right"},
+    {NamedKey::home, "Home"},   {NamedKey::end, "End"},     {NamedKey::pgup, "PgUp"},
+    {NamedKey::pgdn, "PgDn"},   {NamedKey::ins, "Ins"},     {NamedKey::del, "Del"},
+}};
+
+// Each key named in its own place: a key added to NamedKey without its name here does not build.
+constexpr bool every_key_named() {
+  for (size_t i = 0; i < k_named_key_names.size(); ++i) {
+    if (k_named_key_names[i].key != static_cast<NamedKey>(i) || k_named_key_names[i].name.empty()) return false;
+  }
+  return true;
+}
+static_assert(every_key_named(), "each NamedKey needs its script name in k_named_key_names, in the order of NamedKey");
 
 // The key that gives each byte, as a script line: plain bytes and the scan codes of extended
 // keys. Each is made by the same functions that replaying it calls, so it gives that byte back.
@@ -161,11 +182,10 @@ KeyLines make_key_lines() {
   const Prefix prefixes[] = {{"", {}}, {"Shift+", {true, false, false}}, {"Ctrl+", {false, true, false}},
                              {"Alt+", {false, false, true}}};
   for (const Prefix& p : prefixes) {
-    for (size_t k = 0; k < k_named_key_names.size(); ++k) {
-      const NamedKey key = static_cast<NamedKey>(k);
-      if (host_key_for_named_key(key, p.mods) != HostKey::none) continue;
+    for (const KeyName& k : k_named_key_names) {
+      if (host_key_for_named_key(k.key, p.mods) != HostKey::none) continue;
       Console scratch;
-      if (push_named_key(scratch, key, p.mods)) lines.offer(scratch, "key " + std::string(p.text) + std::string(k_named_key_names[k]));
+      if (push_named_key(scratch, k.key, p.mods)) lines.offer(scratch, "key " + std::string(p.text) + std::string(k.name));
     }
   }
   // Ctrl and Alt with character keys; with Shift where Ctrl alone is a host key (Ctrl+Shift+S).

@@ -42,6 +42,7 @@ KeyCodes codes_of(NamedKey key) {
     case NamedKey::pgdn: return {ext(scan::pgdn), ext(scan::pgdn), ext(scan::ctrl_pgdn), ext(scan::alt_pgdn)};
     case NamedKey::ins: return {ext(scan::ins), ext(scan::ins), ext(scan::ctrl_ins), ext(scan::alt_ins)};
     case NamedKey::del: return {ext(scan::del), ext(scan::del), ext(scan::ctrl_del), ext(scan::alt_del)};
+    case NamedKey::count_: return {k_none, k_none, k_none, k_none};
     default: break;
   }
   // F1..F10: four runs of ten consecutive scan codes.

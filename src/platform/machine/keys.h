@@ -13,6 +13,7 @@ enum class NamedKey {
   esc, enter, backspace, tab, space,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   up, down, left, right, home, end, pgup, pgdn, ins, del,
+  count_  // not a key: how many there are
 };
 
 // Keys the host takes for itself in every backend: they never reach the program.
