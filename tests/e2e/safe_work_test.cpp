@@ -5,6 +5,10 @@
 // pixel they changed.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,6 +115,8 @@ const std::vector<Moment>& moments() {
        "finish the figure, or give it up with Esc, first", "when the figure is finished or given up"},
       {"colour cycling", "key F5\nwait 300ms\n", "key g\nwait 100ms\n", Keeps::before,
        "stop the colour cycling with a key first", "when the colour cycling stops"},
+      {"the title again (F2)", "key F2\nwait 500ms\n", "key g\nwait 300ms\n", Keeps::before,
+       "end the title with a key first", "when the title ends"},
   };
   return table;
 }
@@ -327,6 +333,30 @@ TEST(UndoSteps, picking_a_colour_or_a_tool_is_no_step) {
   // The drawing is gone, and the colour box and shape box still show the colour and tool.
   EXPECT_EQ(differing(*r.screenshot, *plain.screenshot, 0, 0, 639, 463), 0);
   EXPECT_EQ((*r.state)["current_color"].as_int(), 10);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(SafeEverywhere, a_signal_ends_a_scripted_run_as_its_end_does_with_the_signals_status) {
+  // A brush held through a day of emulated time (a stamp on every pass, never idle): far longer
+  // than the two seconds of host time before the signal.
+  auto dir = make_run_dir();
+  std::ofstream(*dir / "script.txt") << k_drawing << "key Ctrl+S\nwait 100ms\nkey p\nwait 100ms\npress left\nwait 86400s\n";
+  const std::string command = "cd '" + dir->string() + "' && timeout --preserve-status -s TERM 2 '" QUORLITH_BINARY
+                              "' --headless --script script.txt --seed 1 --save-dir saves --screenshot end.png"
+                              " --state end.json >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(text_of(*dir / "err.txt"), "");
+  EXPECT_TRUE(fs::exists(*dir / "end.png"));
+  EXPECT_TRUE(fs::exists(*dir / "end.json"));
+  std::error_code ec;
+  EXPECT_EQ(std::distance(fs::directory_iterator(*dir / "saves", ec), fs::directory_iterator()), 1);
 }
 
 }  // namespace

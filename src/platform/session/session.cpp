@@ -111,6 +111,7 @@ const char* what_is_shown(Phase p) {
     case Phase::help_page: return "the help page";
     case Phase::tool_stage: return "the figure";
     case Phase::cycling: return "the colour cycling";
+    case Phase::title: return "the title";  // replayed (F2)
     default: return nullptr;
   }
 }
