@@ -17,12 +17,12 @@ constexpr int k_mx = k_home_x, k_my = k_home_y;
 constexpr int k_box = 7, k_start_mark = 12, k_figure = 9;
 
 // A short left press at (x, y); the pause lets the tool draw before the next event.
-std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 100ms\n"; }
+std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait idle\n"; }
 
 // The tool chosen by its key after `setup`, and started by a press in the drawing area (a press
 // it discards).
 std::string arc_tool(const char* key = "Ctrl+F2", const std::string& setup = "") {
-  return after_title() + setup + "key " + key + "\nwait 50ms\n" + click(400, 300);
+  return after_title() + setup + "key " + key + "\nwait idle\n" + click(400, 300);
 }
 
 struct Bounds {
@@ -77,8 +77,8 @@ TEST(ArcTool, arc_and_pie_replace_the_guides_and_a_start_point_outside_the_box_k
   for (const char* key : {"Ctrl+F2", "Ctrl+F3"}) {
     const bool pie = std::string(key) == "Ctrl+F3";
     // The user's own line style gives way to the saved one when the tool ends.
-    RunResult r = run_script(arc_tool(key, "key Right\nwait 50ms\n") + "screenshot before.png\n" + presses +
-                             "key Esc\nwait 100ms\n");
+    RunResult r = run_script(arc_tool(key, "key Right\nwait idle\n") + "screenshot before.png\n" + presses +
+                             "key Esc\nwait idle\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const Screenshot& s = *r.screenshot;
     const Screenshot before = shot_of(r, "before.png");
@@ -129,8 +129,8 @@ TEST(ArcTool, esc_in_each_stage_ends_the_tool_and_restores_the_screen_exactly) {
   };
   for (const Case& c : cases) {
     // Both runs end with tool 1 and the mouse at the same place, so whole screens compare.
-    RunResult tool = run_script(arc_tool() + c.presses + "key Esc\nwait 100ms\nkey r\nwait 100ms\n");
-    RunResult never = run_script(after_title() + "move " + at(c.last_x, c.last_y) + "\nwait 100ms\n");
+    RunResult tool = run_script(arc_tool() + c.presses + "key Esc\nwait idle\nkey r\nwait idle\n");
+    RunResult never = run_script(after_title() + "move " + at(c.last_x, c.last_y) + "\nwait idle\n");
     ASSERT_EQ(tool.status, 0) << c.stage << tool.err;
     ASSERT_TRUE(tool.screenshot && never.screenshot) << c.stage;
     EXPECT_EQ(differing(*tool.screenshot, *never.screenshot), 0) << c.stage;
@@ -143,7 +143,7 @@ TEST(ArcTool, esc_in_each_stage_ends_the_tool_and_restores_the_screen_exactly) {
 TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_not_count) {
   // "a" is one character, F7 two (0 and its scan code). A right press neither counts nor moves the
   // focus point; the box still comes with the next left press.
-  RunResult r = run_script(arc_tool() + "key a\nwait 300ms\nkey F7\nwait 500ms\nclick right 300 300\nwait 100ms\n" +
+  RunResult r = run_script(arc_tool() + "key a\nwait idle\nkey F7\nwait idle\nclick right 300 300\nwait idle\n" +
                            click(k_mx + 100, k_my + 50) + "state during.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(beeps(r.audio, 440), 3);
@@ -165,9 +165,9 @@ TEST(ArcTool, other_keys_beep_at_440_hz_once_per_character_and_right_presses_do_
 TEST(Spiral, a_held_press_draws_a_turned_square_on_every_pass) {
   // At (100, 0) from the focus point: the diamond (100,0), (0,100), (-100,0), (0,-100); moved to
   // (60, 30) with the button still down: the square (60,30), (-30,60), (-60,-30), (30,-60).
-  RunResult r = run_script(after_title() + "key Alt+F8\nwait 50ms\nmove " + at(k_mx + 100, k_my) +
+  RunResult r = run_script(after_title() + "key Alt+F8\nwait idle\nmove " + at(k_mx + 100, k_my) +
                            "\npress left\nwait 50ms\nscreenshot one.png\nmove " + at(k_mx + 60, k_my + 30) +
-                           "\nwait 50ms\nrelease left\nwait 50ms\n");
+                           "\nwait 50ms\nrelease left\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   struct Probe {
     int dx, dy;

@@ -171,7 +171,7 @@ struct PressCase {
 };
 
 std::string press_at(int x, int y, const char* button = "left") {
-  return std::string("click ") + button + " " + at(x, y) + "\nwait 50ms\n";
+  return std::string("click ") + button + " " + at(x, y) + "\nwait idle\n";
 }
 
 TEST(BrushDialog, presses_pick_a_row_by_its_band_and_a_column_unless_in_a_gap) {
@@ -204,8 +204,8 @@ TEST(BrushDialog, presses_pick_a_row_by_its_band_and_a_column_unless_in_a_gap) {
 
 TEST(BrushDialog, a_held_button_drags_the_highlight_and_the_preview_follows) {
   RunResult r = run_script(after_title() + brush::k_open +
-                           "move 309 254\npress left\nwait 50ms\nmove 384 254\nwait 50ms\nmove 459 254\n"
-                           "wait 50ms\nscreenshot drag.png\nrelease left\nwait 50ms\nkey Enter\n" + brush::k_closed);
+                           "move 309 254\npress left\nwait 50ms\nmove 384 254\nwait idle\nmove 459 254\n"
+                           "wait 50ms\nscreenshot drag.png\nrelease left\nwait idle\nkey Enter\n" + brush::k_closed);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ((*r.state)["bshape"].as_int(), 4);
   const Screenshot s = shot_of(r, "drag.png");
@@ -256,7 +256,7 @@ TEST(BrushDialog, closing_puts_the_screen_back_exactly_and_the_colour_current_be
       {"End", keys({"Left", "End"})},
       {"Enter on a new shape", keys({"Right", "Right", "Enter"})},
       {"Enter after presses and a drag", press_at(234, 324) + "move 309 254\npress left\nwait 50ms\n"
-                                         "move 459 254\nwait 50ms\nrelease left\nwait 50ms\n" + keys({"Enter"})},
+                                         "move 459 254\nwait idle\nrelease left\nwait idle\n" + keys({"Enter"})},
   };
   for (const auto& [what, inside_keys] : sessions) {
     RunResult r = run_script(drawing_under_the_dialog() + brush::k_open + inside_keys + "wait 1s\n");
@@ -272,7 +272,7 @@ TEST(BrushDialog, closing_puts_the_screen_back_exactly_and_the_colour_current_be
 }
 
 TEST(BrushDialog, the_chosen_brush_paints_at_the_chosen_size_next) {
-  RunResult r = run_script(after_title() + "key p\nwait 50ms\nkey F6\nwait 50ms\n" +
+  RunResult r = run_script(after_title() + "key p\nwait idle\nkey F6\nwait idle\n" +
                            brush::dialog(keys({"Up", "Ctrl+Left", "Ctrl+Left"})) + click(300, 120));
   ASSERT_TRUE(r.screenshot) << r.err;
   EXPECT_EQ(r.screenshot->count(9, 280, 100, 320, 140), 17 * 17);

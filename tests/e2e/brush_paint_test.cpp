@@ -16,7 +16,7 @@ using brush::Pixels;
 using brush::pixels_of;
 
 // The brush tool with mirror mode off: one image per stamp.
-const std::string k_brush_alone = "key p\nwait 50ms\nkey F6\nwait 50ms\n";
+const std::string k_brush_alone = "key p\nwait idle\nkey F6\nwait idle\n";
 
 // The filled circle is the library's; what it must be: inside its box, symmetric, the disc of
 // radius s - 1 covered, nothing beyond s + 1, the four extreme points on it.
@@ -91,7 +91,7 @@ TEST(BrushMirror, a_stamp_lands_at_its_eight_images_or_four_past_197) {
       {"four at -198", -198, 20, {{-198, 20}, {198, -20}, {-198, -20}, {198, 20}}},
   };
   for (const MirrorCase& c : cases) {
-    RunResult r = run_script(after_title() + "key p\nwait 50ms\n" + click(369 + c.dx, 242 + c.dy));
+    RunResult r = run_script(after_title() + "key p\nwait idle\n" + click(369 + c.dx, 242 + c.dy));
     ASSERT_TRUE(r.screenshot) << c.what << r.err;
     Pixels want;
     for (const auto& [x, y] : c.images) {
@@ -108,7 +108,7 @@ TEST(BrushPainting, a_held_button_stamps_on_every_pass_even_when_the_mouse_stand
   // the square appears without a single move.
   const std::string script = after_title() + k_brush_alone + "move 150 100\npress left\nwait 100ms\n" +
                              brush::k_open + "key Down\nwait 30ms\nkey Enter\nwait 300ms\nscreenshot held.png\n"
-                             "release left\nwait 50ms\n";
+                             "release left\nwait idle\n";
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot held = shot_of(r, "held.png");
@@ -117,7 +117,7 @@ TEST(BrushPainting, a_held_button_stamps_on_every_pass_even_when_the_mouse_stand
 
   // And a moving press leaves a trail, one stamp per position.
   RunResult trail = run_script(after_title() + k_brush_alone + "move 150 100\npress left\nwait 50ms\n"
-                               "move 160 100\nwait 50ms\nmove 170 100\nwait 50ms\nrelease left\nwait 50ms\n");
+                               "move 160 100\nwait 50ms\nmove 170 100\nwait 50ms\nrelease left\nwait idle\n");
   ASSERT_TRUE(trail.screenshot);
   for (const int x : {150, 160, 170}) {
     EXPECT_EQ(pixels_of(*trail.screenshot, k_start_color, x - 3, 97, x + 3, 103), expected_stamp(1, x, 100, 10)) << x;
@@ -126,7 +126,7 @@ TEST(BrushPainting, a_held_button_stamps_on_every_pass_even_when_the_mouse_stand
 
 TEST(BrushPainting, images_may_land_outside_the_drawing_area_up_to_the_screen_edge) {
   // The focus point near the bottom: the image below it lands in the colour bar.
-  const std::string square = "key p\nwait 50ms\n" + choose(5);
+  const std::string square = "key p\nwait idle\n" + choose(5);
   RunResult bar = run_script(after_title() + click(400, 420, "right") + square + "screenshot before.png\n" +
                              click(400, 380));
   ASSERT_TRUE(bar.screenshot) << bar.err;

@@ -63,7 +63,7 @@ std::string session_input() {
 TEST(Captures, keys_write_into_the_capture_directory_under_new_names_and_never_reach_the_program) {
   const std::string drawing = after_title() + click(400, 300);
   RunResult plain = run_script(drawing + "wait 100ms\n");
-  RunResult captured = run_script(drawing + "key Ctrl+F5\nkey Ctrl+F5\nkey Ctrl+F6\nkey Ctrl+Alt+F5\nwait 100ms\n" +
+  RunResult captured = run_script(drawing + "key Ctrl+F5\nkey Ctrl+F5\nkey Ctrl+F6\nkey Ctrl+Alt+F5\nwait idle\n" +
                                       "key Ctrl+F6\nkey Ctrl+Alt+F5\nkey Ctrl+F7\n",
                                   {"--capture-dir", "caps"});
   ASSERT_EQ(captured.status, 0) << captured.err;
@@ -90,7 +90,7 @@ TEST(Captures, keys_write_into_the_capture_directory_under_new_names_and_never_r
 }
 
 TEST(Captures, a_capture_directory_that_cannot_be_made_is_reported_and_ends_with_status_3) {
-  RunResult r = run_script(after_title() + "key Ctrl+F5\nwait 50ms\n", {"--capture-dir", ".script.txt/sub"});
+  RunResult r = run_script(after_title() + "key Ctrl+F5\nwait idle\n", {"--capture-dir", ".script.txt/sub"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("cannot write the screenshot into .script.txt/sub"), std::string::npos) << r.err;
 }

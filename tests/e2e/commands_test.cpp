@@ -20,7 +20,7 @@ struct KeyRun {
 KeyRun press_each(const std::vector<std::string>& keys) {
   std::string script = k_start;
   for (size_t i = 0; i < keys.size(); ++i)
-    script += "key " + keys[i] + "\nwait 300ms\nstate s" + std::to_string(i) + ".json\n";
+    script += "key " + keys[i] + "\nwait idle\nstate s" + std::to_string(i) + ".json\n";
   KeyRun k{run_script(script), {}};
   if (k.run.status != 0) return k;
   for (size_t i = 0; i < keys.size(); ++i) k.states.push_back(state_of(k.run, "s" + std::to_string(i) + ".json"));
@@ -99,8 +99,8 @@ TEST(LineStyleKeys, arrows_change_the_mask_arithmetically_with_wrapping_and_l_re
 TEST(LineStyleKeys, left_arrow_leaves_a_zero_mask_alone) {
   std::string script = k_start;
   for (int i = 0; i < 21845; ++i) script += "key Left\n";
-  script += "wait 40s\nstate zero.json\nkey Left\nwait 300ms\nstate still.json\n"
-            "key Right\nwait 300ms\nstate three.json\n";
+  script += "wait 40s\nstate zero.json\nkey Left\nwait idle\nstate still.json\n"
+            "key Right\nwait idle\nstate three.json\n";
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(state_of(r, "zero.json")["linestyle"].as_int(), 0);
@@ -144,8 +144,8 @@ TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) 
       "Shift+Tab",
   };
   for (const std::string& key : keys) {
-    RunResult r = run_script(std::string(k_start) + "key R\nwait 300ms\nstate before.json\nkey " +
-                             key + "\nwait 600ms\nstate after.json\n");
+    RunResult r = run_script(std::string(k_start) + "key R\nwait idle\nstate before.json\nkey " +
+                             key + "\nwait idle\nstate after.json\n");
     ASSERT_EQ(r.status, 0) << key << " " << r.err;
     EXPECT_EQ(count_warbles(r.audio), 1) << key;
     Json before = state_of(r, "before.json");
@@ -172,7 +172,7 @@ TEST(HostKeys, ctrl_f1_neither_ends_the_title_nor_reaches_the_main_loop) {
 }
 
 TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {
-  RunResult r = run_script(std::string(k_start) + "key F7\nwait 1s\n");
+  RunResult r = run_script(std::string(k_start) + "key F7\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(count_warbles(r.audio), 1);
   size_t i = 0;
@@ -189,9 +189,9 @@ TEST(RefusedKeys, warble_is_four_tones_of_one_tick_each_then_silence) {
 // refused one, redraws the preview over it.
 TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
   RunResult r = run_script(std::string(k_start) +
-                           "key R\nwait 300ms\nscreenshot clean.png\n"
-                           "click right 110 435\nwait 300ms\nclick left 300 300\nwait 300ms\n"
-                           "screenshot covered.png\nkey F7\nwait 600ms\nscreenshot after.png\n");
+                           "key R\nwait idle\nscreenshot clean.png\n"
+                           "click right 110 435\nwait idle\nclick left 300 300\nwait idle\n"
+                           "screenshot covered.png\nkey F7\nwait idle\nscreenshot after.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
   Screenshot clean = shot_of(r, "clean.png");
   const int covered_diff = differing(shot_of(r, "covered.png"), clean, 12, 425, 55, 468);
@@ -203,10 +203,10 @@ TEST(RefusedKeys, shape_box_is_redrawn_after_a_refused_key) {
 TEST(DelKey, clears_the_drawing_area_and_brings_the_focus_point_and_cursor_home) {
   RunResult r = run_script(after_title() +
                            "screenshot clean.png\nstate clean.json\n"
-                           "click left 500 300\nwait 300ms\nclick right 200 150\nwait 300ms\n"
-                           "click left 300 200\nwait 300ms\nstate drawn.json\n"
-                           "key Del\nwait 300ms\nscreenshot cleared.png\nstate cleared.json\n"
-                           "click right\nwait 300ms\n");
+                           "click left 500 300\nwait idle\nclick right 200 150\nwait idle\n"
+                           "click left 300 200\nwait idle\nstate drawn.json\n"
+                           "key Del\nwait idle\nscreenshot cleared.png\nstate cleared.json\n"
+                           "click right\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   Json drawn = state_of(r, "drawn.json");
   EXPECT_EQ(drawn["MX"].as_int(), 200);
@@ -237,7 +237,7 @@ TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard
   RunResult r = run_script(after_title() +
                            "state standard.json\n"
                            "key F5\nwait 500ms\nstate cycling.json\n"
-                           "key F4\nwait 300ms\nstate restored.json\n");
+                           "key F4\nwait idle\nstate restored.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   Json standard = state_of(r, "standard.json");
   Json cycling = state_of(r, "cycling.json");
@@ -250,9 +250,9 @@ TEST(PaletteKeys, f5_cycles_the_palette_until_a_key_and_f4_restores_the_standard
 
 TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
   RunResult r = run_script(after_title() +
-                           "click left 500 300\nwait 300ms\nstate before.json\n"
-                           "key Alt+F9\nwait 300ms\nstate walking.json\n"
-                           "key Esc\nwait 300ms\nstate after.json\n");
+                           "click left 500 300\nwait idle\nstate before.json\n"
+                           "key Alt+F9\nwait idle\nstate walking.json\n"
+                           "key Esc\nwait idle\nstate after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   // The walk starts from the colour recorded for index 9 and swaps its green and blue channels.
   const int64_t old = state_of(r, "before.json")["c_array"][k_start_color].as_int64();
@@ -270,8 +270,8 @@ TEST(PaletteKeys, alt_f9_swaps_green_and_blue_of_a_used_colour_until_esc) {
 
 TEST(TitleKey, f2_runs_the_title_animation_again_and_keeps_the_tool) {
   RunResult r = run_script(std::string(k_start) +
-                           "key R\nwait 300ms\nstate before.json\n"
-                           "key F2\nwait 1s\nkey F6\nwait 300ms\nstate after.json\n");
+                           "key R\nwait idle\nstate before.json\n"
+                           "key F2\nwait 1s\nkey F6\nwait idle\nstate after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   Json before = state_of(r, "before.json");
   Json after = state_of(r, "after.json");

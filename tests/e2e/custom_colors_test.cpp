@@ -14,7 +14,7 @@ namespace e2e {
 namespace {
 
 // Drawing the box takes about a tenth of a second of the PC's time.
-const std::string k_open = "key Alt+F3\nwait 300ms\n";
+const std::string k_open = "key Alt+F3\nwait idle\n";
 
 struct Mix {
   int r, g, b;
@@ -34,7 +34,7 @@ std::string keys(const std::string& list) {
       times = std::stoi(k.substr(star + 1));
       k = k.substr(0, star);
     }
-    for (int i = 0; i < times; ++i) out += "key " + k + "\nwait 30ms\n";
+    for (int i = 0; i < times; ++i) out += "key " + k + "\nwait idle\n";
     at = end + 1;
   }
   return out + "wait 100ms\n";
@@ -72,7 +72,7 @@ int notes_of(const RunResult& r, double hz) {
 TEST(CustomColors, opening_mixes_32_32_32_at_once_and_draws_the_bars_10_pixels_higher) {
   RunResult r = run_script(after_title() + pick(2) + "screenshot closed.png\n" + k_open +
                            "screenshot open.png\nstate open.json\n" +
-                           keys("Up Down") + "screenshot redrawn.png\nkey Esc\nwait 100ms\n");
+                           keys("Up Down") + "screenshot redrawn.png\nkey Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json s = state_of(r, "open.json");
   EXPECT_EQ(s["palette"][2].as_int64(), value_of({32, 32, 32}));
@@ -133,7 +133,7 @@ TEST(CustomColors, keys_mix_the_selected_channel_within_1_and_63_and_the_mix_sta
   for (const Case& c : cases) {
     for (const char* leave : {"Enter", "Esc"}) {
       const std::string what = std::string(c.keys) + " " + leave;
-      RunResult r = run_script(before + k_open + keys(c.keys) + "key " + leave + "\nwait 100ms\n" + after);
+      RunResult r = run_script(before + k_open + keys(c.keys) + "key " + leave + "\nwait idle\n" + after);
       ASSERT_EQ(r.status, 0) << what << r.err;
       ASSERT_TRUE(r.state && r.screenshot) << what;
       const Json& s = *r.state;
@@ -207,14 +207,14 @@ TEST(CustomColors, a_value_below_10_has_a_leading_blank_and_high_bars_leave_thei
 // The box pinned by palette index after a few keys: frames, bars, value boxes, values, title.
 TEST(CustomColors, box_is_pinned_as_a_golden_image) {
   RunResult r = run_script(after_title() + pick(2) + k_open + keys("Up*3 Right Down*25 Right") +
-                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+                           "screenshot open.png\nkey Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(compare_golden("custom_colors_box", crop(shot_of(r, "open.png"), 200, 100, 400, 400)));
 }
 
 // Before any colour was picked, draw_color is 0: the dialog mixes the background.
 TEST(CustomColors, before_any_pick_it_mixes_index_0) {
-  RunResult r = run_script(after_title() + k_open + keys("Up") + "key Esc\nwait 100ms\n");
+  RunResult r = run_script(after_title() + k_open + keys("Up") + "key Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.state && r.screenshot);
   EXPECT_EQ((*r.state)["palette"][0].as_int64(), value_of({33, 32, 32}));
@@ -231,8 +231,8 @@ TEST(CustomColors, before_any_pick_it_mixes_index_0) {
 // A pattern that Alt-F4 selected (here the table's all-zero mask, before the editor ever ran)
 // would hide the bars: the box is drawn solid, and the selection is there again afterwards.
 TEST(CustomColors, the_box_is_solid_under_a_selected_pattern_which_stays_selected) {
-  RunResult r = run_script(after_title() + pick(2) + "key Alt+F4\nwait 100ms\n" + k_open +
-                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+  RunResult r = run_script(after_title() + pick(2) + "key Alt+F4\nwait idle\n" + k_open +
+                           "screenshot open.png\nkey Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot open = shot_of(r, "open.png");
   EXPECT_EQ(open.count(15, 200, 100, 204, 400), 5 * 301);
@@ -251,19 +251,19 @@ TEST(CustomColors, the_mouse_moves_like_the_arrows_and_a_click_closes_the_box) {
     Mix mix;
   };
   const std::vector<Case> cases = {
-      {"up", "mickeys 0 -21\nwait 30ms\n", {33, 32, 32}},
-      {"down", "mickeys 0 21\nwait 30ms\n", {31, 32, 32}},
-      {"right, then up", "mickeys 31 0\nwait 30ms\nmickeys 0 -21\nwait 30ms\n", {32, 33, 32}},
-      {"left, then up", "mickeys -31 0\nwait 30ms\nmickeys 0 -21\nwait 30ms\n", {32, 32, 33}},
-      {"not far enough", "mickeys 30 -20\nwait 30ms\n", {32, 32, 32}},
+      {"up", "mickeys 0 -21\nwait idle\n", {33, 32, 32}},
+      {"down", "mickeys 0 21\nwait idle\n", {31, 32, 32}},
+      {"right, then up", "mickeys 31 0\nwait idle\nmickeys 0 -21\nwait idle\n", {32, 33, 32}},
+      {"left, then up", "mickeys -31 0\nwait idle\nmickeys 0 -21\nwait idle\n", {32, 32, 33}},
+      {"not far enough", "mickeys 30 -20\nwait idle\n", {32, 32, 32}},
   };
-  const std::string before = after_title() + pick(3) + "key R\nwait 100ms\n";
+  const std::string before = after_title() + pick(3) + "key R\nwait idle\n";
   RunResult never = run_script(before + "wait 300ms\n");
   ASSERT_EQ(never.status, 0) << never.err;
   for (const Case& c : cases) {
     for (const char* button : {"left", "right"}) {
       const std::string what = std::string(c.what) + ", " + button + " click";
-      RunResult r = run_script(before + k_open + c.input + "click " + button + "\nwait 300ms\n");
+      RunResult r = run_script(before + k_open + c.input + "click " + button + "\nwait idle\n");
       ASSERT_EQ(r.status, 0) << what << r.err;
       ASSERT_TRUE(r.state && r.screenshot) << what;
       EXPECT_EQ((*r.state)["palette"][3].as_int64(), value_of(c.mix)) << what;

@@ -74,12 +74,12 @@ TEST(PatternEditor, each_way_of_leaving_sets_ipick_and_fill_mode_and_restores_th
   ASSERT_EQ(never.status, 0) << never.err;
 
   for (const Case& c : cases) {
-    std::string script = before + "key Alt+F1\nwait 300ms\n";
+    std::string script = before + "key Alt+F1\nwait idle\n";
     std::string keys = c.keys;
     for (size_t at = 0; at < keys.size();) {
       size_t end = keys.find(' ', at);
       if (end == std::string::npos) end = keys.size();
-      script += "key " + keys.substr(at, end - at) + "\nwait 100ms\n";
+      script += "key " + keys.substr(at, end - at) + "\nwait idle\n";
       at = end + 1;
     }
     RunResult r = run_script(script + after);
@@ -103,10 +103,10 @@ TEST(PatternEditor, each_way_of_leaving_sets_ipick_and_fill_mode_and_restores_th
 
 TEST(PatternEditor, cells_show_their_masks_the_frame_moves_and_home_previews_solid) {
   RunResult r = run_script(after_title() + pick(2) + click(500, 300) + "screenshot closed.png\n" +
-                           "key Alt+F1\nwait 300ms\nscreenshot open.png\nstate open.json\n"
-                           "key Left\nwait 100ms\nscreenshot left.png\n"
-                           "key Home\nwait 100ms\nscreenshot home.png\n"
-                           "key Right\nwait 100ms\nscreenshot right.png\nkey Esc\nwait 100ms\n");
+                           "key Alt+F1\nwait idle\nscreenshot open.png\nstate open.json\n"
+                           "key Left\nwait idle\nscreenshot left.png\n"
+                           "key Home\nwait idle\nscreenshot home.png\n"
+                           "key Right\nwait idle\nscreenshot right.png\nkey Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json s = state_of(r, "open.json");
   const Screenshot closed = shot_of(r, "closed.png"), open = shot_of(r, "open.png");
@@ -149,8 +149,8 @@ TEST(PatternEditor, cells_show_their_masks_the_frame_moves_and_home_previews_sol
 // The whole dialog pinned by palette index: frame, buttons and their labels, title, cells,
 // selection frame and preview (the patterns repeat under the run's fixed seed).
 TEST(PatternEditor, dialog_is_pinned_as_a_golden_image) {
-  RunResult r = run_script(after_title() + pick(12) + "key Alt+F1\nwait 300ms\nkey Right\nwait 100ms\n"
-                           "screenshot open.png\nkey Esc\nwait 100ms\n");
+  RunResult r = run_script(after_title() + pick(12) + "key Alt+F1\nwait idle\nkey Right\nwait idle\n"
+                           "screenshot open.png\nkey Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(compare_golden("fill_pattern_editor", crop(shot_of(r, "open.png"), 156, 145, 556, 345)));
 }
@@ -158,8 +158,8 @@ TEST(PatternEditor, dialog_is_pinned_as_a_golden_image) {
 // With the drawing colour 0 the cells show black patterns on the grey square; the masks are
 // still made and stored.
 TEST(PatternEditor, drawing_colour_0_still_makes_and_stores_five_masks) {
-  RunResult r = run_script(after_title() + pick(0) + "key Alt+F1\nwait 300ms\nscreenshot open.png\n"
-                           "state open.json\nkey Enter\nwait 100ms\n");
+  RunResult r = run_script(after_title() + pick(0) + "key Alt+F1\nwait idle\nscreenshot open.png\n"
+                           "state open.json\nkey Enter\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json s = state_of(r, "open.json");
   const Screenshot open = shot_of(r, "open.png");
@@ -173,8 +173,8 @@ TEST(PatternEditor, drawing_colour_0_still_makes_and_stores_five_masks) {
 }
 
 TEST(PatternEditor, every_opening_makes_a_new_table) {
-  RunResult r = run_script(after_title() + "key Alt+F1\nwait 300ms\nkey Esc\nwait 100ms\nstate one.json\n"
-                           "key Alt+F1\nwait 300ms\nkey Esc\nwait 100ms\nstate two.json\n");
+  RunResult r = run_script(after_title() + "key Alt+F1\nwait idle\nkey Esc\nwait idle\nstate one.json\n"
+                           "key Alt+F1\nwait idle\nkey Esc\nwait idle\nstate two.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json one = state_of(r, "one.json"), two = state_of(r, "two.json");
   EXPECT_FALSE(all_zero(one));
@@ -186,19 +186,19 @@ TEST(PatternEditor, every_opening_makes_a_new_table) {
 // screen; where the mask has a 0 bit, what was there stays.
 TEST(PatternEditor, filled_rectangle_and_flood_fill_paint_exactly_the_chosen_mask) {
   // A solid colour-4 block under the fills shows that 0 bits leave pixels untouched.
-  const std::string solid_block = "key R\nwait 100ms\n" + pick(4) + click(420, 280);
+  const std::string solid_block = "key R\nwait idle\n" + pick(4) + click(420, 280);
   struct Case {
     const char* what;
     std::string draw;
     int x1, y1, x2, y2;  // a region the fill covers
   };
   const std::vector<Case> cases = {
-      {"filled rectangle", "key R\nwait 100ms\n" + click(480, 320), 259, 165, 479, 319},
-      {"flood fill", "key f\nwait 100ms\n" + click(200, 100), 107, 46, 631, 439},
+      {"filled rectangle", "key R\nwait idle\n" + click(480, 320), 259, 165, 479, 319},
+      {"flood fill", "key f\nwait idle\n" + click(200, 100), 107, 46, 631, 439},
   };
   for (const Case& c : cases) {
-    RunResult r = run_script(after_title() + solid_block + "key Alt+F1\nwait 300ms\nkey Right\n"
-                             "wait 100ms\nkey Enter\nwait 100ms\n" + pick(2) +
+    RunResult r = run_script(after_title() + solid_block + "key Alt+F1\nwait idle\nkey Right\n"
+                             "wait 100ms\nkey Enter\nwait idle\n" + pick(2) +
                              "screenshot before.png\n" + c.draw + "screenshot after.png\n");
     ASSERT_EQ(r.status, 0) << c.what << r.err;
     ASSERT_TRUE(r.state);
@@ -238,11 +238,11 @@ TEST(PatternsBox, a_left_press_inside_opens_the_editor_and_nothing_else_does) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.button;
-    RunResult r = run_script(after_title() + "move " + at(c.x, c.y) + "\nwait 100ms\n" +
+    RunResult r = run_script(after_title() + "move " + at(c.x, c.y) + "\nwait idle\n" +
                              "screenshot before.png\nstate before.json\n" +
                              "press " + c.button + "\nwait 100ms\nrelease " + c.button +
-                             "\nwait 300ms\nscreenshot during.png\nstate during.json\n"
-                             "key Enter\nwait 100ms\nscreenshot after.png\n");
+                             "\nwait idle\nscreenshot during.png\nstate during.json\n"
+                             "key Enter\nwait idle\nscreenshot after.png\n");
     ASSERT_EQ(r.status, 0) << what << r.err;
     const Screenshot before = shot_of(r, "before.png"), during = shot_of(r, "during.png");
     const Json during_state = state_of(r, "during.json");
@@ -259,8 +259,8 @@ TEST(PatternsBox, a_left_press_inside_opens_the_editor_and_nothing_else_does) {
 
 // The shape box follows the pattern chosen through the Patterns box at once, as after Alt-F1.
 TEST(PatternsBox, the_shape_box_previews_the_new_pattern_right_away) {
-  RunResult r = run_script(after_title() + "key R\nwait 100ms\n" + click(60, 20) +
-                           "key Left\nwait 100ms\nkey Enter\nwait 100ms\n");
+  RunResult r = run_script(after_title() + "key R\nwait idle\n" + click(60, 20) +
+                           "key Left\nwait idle\nkey Enter\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.state && r.screenshot);
   ASSERT_EQ((*r.state)["ipick"].as_int(), 4);

@@ -31,14 +31,14 @@ TEST(StripDispatch, each_box_opens_its_dialog_with_either_button_and_borders_gap
       {230, 20, "left", 0}, {500, 20, "left", 0},  {500, 20, "right", 0}, {120, 20, "left", 0},
       {50, 20, "right", 0},  // the Patterns box takes the left button only
   };
-  const std::string start = with_background() + "move 600 300\nwait 100ms\n";
+  const std::string start = with_background() + "move 600 300\nwait idle\n";
   RunResult base = run_script(start);
   ASSERT_TRUE(base.screenshot) << base.err;
   for (const Row& row : rows) {
     // Esc closes whichever dialog opened.
     RunResult r = run_script(start + click(row.x, row.y, row.button) + k_settle +
                              "screenshot open.png\n" + (row.opens ? "key Esc\n" : "") + k_settle +
-                             "move 600 300\nwait 100ms\n");
+                             "move 600 300\nwait idle\n");
     const std::string name = std::to_string(row.x) + "," + std::to_string(row.y) + " " + row.button;
     ASSERT_EQ(r.status, 0) << name << r.err;
     const Screenshot open = shot_of(r, "open.png");
@@ -68,11 +68,11 @@ TEST(FontDialog, each_key_picks_its_face_esc_keeps_font1_and_the_screen_is_put_b
       {"Esc", 6, "Roman", false}, {"Up", 1, "Courier", false}, {"x", 1, "Courier", true},
       {"Esc", 1, "Roman", false},
   };
-  std::string script = with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\n";
+  std::string script = with_background() + "move 600 300\nwait idle\nscreenshot before.png\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string n = std::to_string(i);
     script += open_fonts() + "screenshot open" + n + ".png\nkey " + rows[i].key + "\n" + k_settle +
-              "move 600 300\nwait 100ms\nscreenshot after" + n + ".png\nstate after" + n + ".json\n";
+              "move 600 300\nwait idle\nscreenshot after" + n + ".png\nstate after" + n + ".json\n";
   }
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -96,7 +96,7 @@ TEST(FontDialog, each_key_picks_its_face_esc_keeps_font1_and_the_screen_is_put_b
 
 TEST(FontDialog, x_and_home_show_it_without_choosing_a_font) {
   for (const char* open : {"x", "Home"}) {
-    RunResult r = run_script(with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\nkey " +
+    RunResult r = run_script(with_background() + "move 600 300\nwait idle\nscreenshot before.png\nkey " +
                              open + "\n" + k_settle + "screenshot open.png\nkey h\n" + k_settle);
     ASSERT_EQ(r.status, 0) << open << r.err;
     EXPECT_TRUE(font_dialog_shown(shot_of(r, "open.png"))) << open;
@@ -114,7 +114,7 @@ TEST(FontDialog, x_and_home_show_it_without_choosing_a_font) {
 // runs across again, however the dialog was opened or left.
 TEST(FontDialog, sets_the_text_direction_back_to_across_however_it_is_opened_or_left) {
   const std::vector<std::string> sessions = {open_fonts() + "key h\n", open_fonts() + "key Esc\n",
-                                             "key x\nwait 1s\nkey Esc\n", "key Home\nwait 1s\nkey q\n"};
+                                             "key x\nwait idle\nkey Esc\n", "key Home\nwait idle\nkey q\n"};
   for (const std::string& session : sessions) {
     RunResult r = run_script(with_background() + open_vectors() + "key Down\nkey Down\nkey Enter\n" + k_settle +
                              "state turned.json\n" + session + k_settle);
@@ -150,10 +150,10 @@ TEST(SizeDialog, digits_and_arrows_set_the_size_within_its_limits_and_esc_keeps_
       {{"Down", "Esc"}, 8, 30, 0},
       {{"q", "0", "Left", "Esc"}, 8, 30, 3},
   };
-  std::string script = with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\n";
+  std::string script = with_background() + "move 600 300\nwait idle\nscreenshot before.png\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string n = std::to_string(i);
-    script += open_sizes() + keys(rows[i].keys) + k_settle + "move 600 300\nwait 100ms\nscreenshot after" + n +
+    script += open_sizes() + keys(rows[i].keys) + k_settle + "move 600 300\nwait idle\nscreenshot after" + n +
               ".png\nstate after" + n + ".json\n";
   }
   RunResult r = run_script(script);
@@ -181,9 +181,9 @@ TEST(SizeDialog, shows_the_current_size_as_its_golden_picture) {
 // A cancelled font dialog keeps font1, so the size dialog after it applies a font it knows and
 // no font message waits for a key.
 TEST(SizeDialog, after_a_cancelled_font_dialog_applies_the_kept_font) {
-  RunResult r = run_script(with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\n" +
+  RunResult r = run_script(with_background() + "move 600 300\nwait idle\nscreenshot before.png\n" +
                            open_fonts() + "key Esc\n" + k_settle + open_sizes() + "key 2\nkey Enter\n" +
-                           k_settle + "move 600 300\nwait 100ms\n");
+                           k_settle + "move 600 300\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ((*r.state)["font1"].as_int(), 3);
   EXPECT_EQ((*r.state)["size"].as_int(), 2);
@@ -197,9 +197,9 @@ TEST(SizeDialog, after_a_cancelled_font_dialog_applies_the_kept_font) {
 TEST(SizeDialog, writes_across_whatever_the_text_vector_and_keeps_it) {
   for (const char* turn : {"Down\nkey Down", "Right", "Down\nkey Left"}) {
     RunResult r = run_script(with_background() + open_vectors() + "key " + turn + "\nkey Enter\n" + k_settle +
-                             "move 600 300\nwait 100ms\nscreenshot before.png\nstate before.json\n" +
+                             "move 600 300\nwait idle\nscreenshot before.png\nstate before.json\n" +
                              open_sizes() + "screenshot open.png\nkey 3\nkey Enter\n" + k_settle +
-                             "move 600 300\nwait 100ms\n");
+                             "move 600 300\nwait idle\n");
     ASSERT_EQ(r.status, 0) << turn << r.err;
     const Screenshot before = shot_of(r, "before.png");
     // Above the colour bar (and its readout, which the press changed) only the box differs.

@@ -116,27 +116,27 @@ TEST_F(FontsStartup, an_installed_tree_finds_its_fonts_under_its_own_prefix_wher
 
 TEST_F(FontsStartup, a_typed_directory_with_fonts_lets_start_up_go_on_after_a_key) {
   fs::path dir = roman_only("typed");
-  FontRun r = run("type \"" + dir.string() + "\"\nkey Enter\nwait 1s\nkey Space\nwait 3s\n", empty_);
+  FontRun r = run("type \"" + dir.string() + "\"\nkey Enter\nwait idle\nkey Space\nwait 3s\n", empty_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(face_of(r), "Roman");  // set_font ran: start-up passed the count message
 }
 
 TEST_F(FontsStartup, start_up_waits_for_the_key_after_the_count_message) {
   fs::path dir = roman_only("typed");
-  FontRun r = run("type \"" + dir.string() + "\"\nkey Enter\nwait 3s\n", empty_);
+  FontRun r = run("type \"" + dir.string() + "\"\nkey Enter\nwait idle\n", empty_);
   EXPECT_EQ(r.status, 0);            // switched off while waiting
   EXPECT_EQ(face_of(r), "(none)");   // no font was selected yet
 }
 
 TEST_F(FontsStartup, a_typed_directory_without_fonts_ends_with_failure_b) {
-  FontRun r = run("type \"" + empty_.string() + "\"\nkey Enter\nwait 1s\nkey Space\nwait 1s\n", empty_);
+  FontRun r = run("type \"" + empty_.string() + "\"\nkey Enter\nwait idle\nkey Space\nwait idle\n", empty_);
   EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(FontsStartup, an_overlong_line_keeps_its_first_253_characters_and_warbles) {
   fs::path dir = roman_only("long");
   std::string typed = dir.string() + std::string(253 - dir.string().size(), '/');
-  FontRun r = run("type \"" + typed + "EXTRA\"\nkey Enter\nwait 1s\nkey Space\nwait 3s\n", empty_);
+  FontRun r = run("type \"" + typed + "EXTRA\"\nkey Enter\nwait idle\nkey Space\nwait 3s\n", empty_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(face_of(r), "Roman");
   // One warble (its first tone near 500 Hz) for each of the five refused characters.

@@ -13,7 +13,7 @@ namespace {
 
 // Tool 5 and a filled rectangle that reaches under the help box, so that the save-under matters.
 std::string with_figure_under_the_box() {
-  return std::string(k_start) + "key R\nwait 300ms\nclick left 300 150\nwait 300ms\n";
+  return std::string(k_start) + "key R\nwait idle\nclick left 300 150\nwait idle\n";
 }
 
 // Which help page a screenshot shows: 0 when no help box is shown.
@@ -42,11 +42,11 @@ TEST(HelpPages, each_page_opens_turns_and_closes_by_its_keys_and_the_screen_is_r
   };
   for (const Path& p : paths) {
     std::string script = with_figure_under_the_box() + "screenshot before.png\nkey " + p.open +
-                         "\nwait 300ms\nscreenshot p0.png\nstate open.json\n";
+                         "\nwait idle\nscreenshot p0.png\nstate open.json\n";
     for (size_t i = 0; i < p.turns.size(); ++i)
-      script += std::string("key ") + p.turns[i] + "\nwait 300ms\nscreenshot p" +
+      script += std::string("key ") + p.turns[i] + "\nwait idle\nscreenshot p" +
                 std::to_string(i + 1) + ".png\n";
-    script += std::string("key ") + p.close + "\nwait 300ms\nscreenshot after.png\nstate after.json\n";
+    script += std::string("key ") + p.close + "\nwait idle\nscreenshot after.png\nstate after.json\n";
     RunResult r = run_script(script);
     const std::string name = std::string(p.open) + " " + std::to_string(p.turns.size()) + " " + p.close;
     ASSERT_EQ(r.status, 0) << name << r.err;
@@ -72,12 +72,12 @@ TEST(HelpPages, each_page_opens_turns_and_closes_by_its_keys_and_the_screen_is_r
 TEST(HelpPages, keys_a_page_does_not_handle_warble_and_leave_the_page_shown) {
   // Down does not turn the first page; on the second, Up and PgUp lead nowhere.
   RunResult r = run_script(with_figure_under_the_box() +
-                           "key h\nwait 300ms\n"
-                           "key Down\nwait 500ms\nkey Up\nwait 500ms\nkey q\nwait 500ms\n"
-                           "key F1\nwait 500ms\nkey Enter\nwait 500ms\nscreenshot one.png\n"
-                           "key PgDn\nwait 300ms\n"
-                           "key Up\nwait 500ms\nkey PgUp\nwait 500ms\nkey h\nwait 500ms\n"
-                           "screenshot two.png\nkey Esc\nwait 300ms\nstate after.json\n");
+                           "key h\nwait idle\n"
+                           "key Down\nwait idle\nkey Up\nwait idle\nkey q\nwait idle\n"
+                           "key F1\nwait idle\nkey Enter\nwait idle\nscreenshot one.png\n"
+                           "key PgDn\nwait idle\n"
+                           "key Up\nwait idle\nkey PgUp\nwait idle\nkey h\nwait idle\n"
+                           "screenshot two.png\nkey Esc\nwait idle\nstate after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(help_page(shot_of(r, "one.png")), 1);
   EXPECT_EQ(help_page(shot_of(r, "two.png")), 2);
@@ -88,9 +88,9 @@ TEST(HelpPages, keys_a_page_does_not_handle_warble_and_leave_the_page_shown) {
 TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_the_next_command) {
   // Up is 0 then 0x48 "H": the 0 closes the help and "H" opens it again at the first page.
   RunResult up = run_script(with_figure_under_the_box() +
-                            "screenshot before.png\nkey F1\nwait 300ms\nkey PgDn\nwait 300ms\n"
-                            "key PgDn\nwait 300ms\nkey Up\nwait 300ms\nscreenshot again.png\n"
-                            "key End\nwait 300ms\nscreenshot after.png\n");
+                            "screenshot before.png\nkey F1\nwait idle\nkey PgDn\nwait idle\n"
+                            "key PgDn\nwait idle\nkey Up\nwait idle\nscreenshot again.png\n"
+                            "key End\nwait idle\nscreenshot after.png\n");
   ASSERT_EQ(up.status, 0) << up.err;
   EXPECT_EQ(help_page(shot_of(up, "again.png")), 1);
   EXPECT_EQ(differing(shot_of(up, "after.png"), shot_of(up, "before.png")), 0);
@@ -98,8 +98,8 @@ TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_t
 
   // F1 is 0 then 0x3B ";", which is no command: the help closes and ";" warbles.
   RunResult f1 = run_script(with_figure_under_the_box() +
-                            "screenshot before.png\nkey h\nwait 300ms\nkey PgDn\nwait 300ms\n"
-                            "key Down\nwait 300ms\nkey F1\nwait 600ms\nscreenshot after.png\n");
+                            "screenshot before.png\nkey h\nwait idle\nkey PgDn\nwait idle\n"
+                            "key Down\nwait idle\nkey F1\nwait idle\nscreenshot after.png\n");
   ASSERT_EQ(f1.status, 0) << f1.err;
   EXPECT_EQ(differing(shot_of(f1, "after.png"), shot_of(f1, "before.png")), 0);
   EXPECT_EQ(count_warbles(f1.audio), 1);
@@ -109,9 +109,9 @@ TEST(HelpPages, extended_key_on_the_last_page_closes_it_and_its_second_byte_is_t
 // empty, so that only the help box is compared.
 TEST(HelpPages, each_page_shows_its_texts_in_their_fonts_colours_and_places) {
   RunResult r = run_script(after_title() +
-                           "key h\nwait 300ms\nscreenshot p1.png\n"
-                           "key PgDn\nwait 300ms\nscreenshot p2.png\n"
-                           "key PgDn\nwait 300ms\nscreenshot p3.png\n");
+                           "key h\nwait idle\nscreenshot p1.png\n"
+                           "key PgDn\nwait idle\nscreenshot p2.png\n"
+                           "key PgDn\nwait idle\nscreenshot p3.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* page : {"p1", "p2", "p3"}) {
     const Screenshot box = crop(shot_of(r, std::string(page) + ".png"), 150, 70, 355, 400);

@@ -10,10 +10,10 @@ namespace {
 // The Right arrow makes the line style 0x0002; a focus move and a border pick go back to the
 // saved solid style, while Del's clearing puts back the style it found.
 TEST(LineStyle, focus_moves_and_border_picks_return_to_the_saved_style_but_del_keeps_the_current) {
-  RunResult r = run_script(after_title() + "key Right\nwait 50ms\n" + click(300, 200, "right") +
-                           "state moved.json\nkey Right\nwait 50ms\n" + click(368, 455, "right") +
-                           "state framed.json\nscreenshot framed.png\nkey Right\nwait 50ms\n" +
-                           "key Del\nwait 100ms\nstate cleared.json\n");
+  RunResult r = run_script(after_title() + "key Right\nwait idle\n" + click(300, 200, "right") +
+                           "state moved.json\nkey Right\nwait idle\n" + click(368, 455, "right") +
+                           "state framed.json\nscreenshot framed.png\nkey Right\nwait idle\n" +
+                           "key Del\nwait idle\nstate cleared.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(state_of(r, "moved.json")["linestyle"].as_int(), 0xFFFF);
   EXPECT_EQ(state_of(r, "framed.json")["linestyle"].as_int(), 0xFFFF);
@@ -35,9 +35,9 @@ TEST(LineStyle, focus_moves_and_border_picks_return_to_the_saved_style_but_del_k
 // A drawing press ends with the tool column as the conditional-off area: the cursor vanishes
 // there and a mouse move shows it again only at x 106 or more and y 50 or more.
 TEST(Cursor, after_a_drawing_press_it_hides_over_the_tool_column_until_a_move_below_the_strip) {
-  RunResult r = run_script(after_title() + click(500, 300) + "move 50 300\nwait 50ms\nstate column.json\n" +
-                           "move 300 49\nwait 50ms\nstate strip.json\n" +
-                           "move 300 50\nwait 50ms\nstate area.json\n");
+  RunResult r = run_script(after_title() + click(500, 300) + "move 50 300\nwait idle\nstate column.json\n" +
+                           "move 300 49\nwait idle\nstate strip.json\n" +
+                           "move 300 50\nwait idle\nstate area.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(state_of(r, "column.json")["cursor_shown"].boolean);
   EXPECT_FALSE(state_of(r, "strip.json")["cursor_shown"].boolean);
@@ -46,14 +46,14 @@ TEST(Cursor, after_a_drawing_press_it_hides_over_the_tool_column_until_a_move_be
 
 // Without a press first, no conditional-off area is set: the column does not hide the cursor.
 TEST(Cursor, before_any_drawing_press_the_tool_column_does_not_hide_it) {
-  RunResult r = run_script(after_title() + "move 50 300\nwait 50ms\n");
+  RunResult r = run_script(after_title() + "move 50 300\nwait idle\n");
   ASSERT_TRUE(r.state);
   EXPECT_TRUE((*r.state)["cursor_shown"].boolean);
 }
 
 TEST(FocusPoint, a_held_right_button_moves_it_on_every_pass_leaving_a_cross_at_each_stop) {
   RunResult r = run_script(after_title() + "move 300 200\npress right\nwait 300ms\nmove 320 210\n"
-                           "wait 300ms\nmove 340 220\nwait 300ms\nrelease right\nwait 50ms\n");
+                           "wait 300ms\nmove 340 220\nwait 300ms\nrelease right\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ((*r.state)["MX"].as_int(), 340);
   EXPECT_EQ((*r.state)["MY"].as_int(), 220);

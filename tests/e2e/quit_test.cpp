@@ -17,7 +17,7 @@ constexpr int64_t k_grey = 0x2A2A2A;
 // Tool 5, a filled rectangle reaching under the prompt's box, and mask ipick selected.
 std::string with_figure_under_the_box() {
   return std::string(k_start) +
-         "key R\nwait 300ms\nclick left 520 300\nwait 300ms\nkey Alt+F4\nwait 300ms\n";
+         "key R\nwait idle\nclick left 520 300\nwait idle\nkey Alt+F4\nwait idle\n";
 }
 
 bool box_shown(const Screenshot& s) {
@@ -48,8 +48,8 @@ TEST(QuitPrompt, yes_turns_black_grey_sounds_the_siren_and_ends_the_program_with
       {"Alt+2", 1},     // 0 then 0x79 "y"
   };
   for (const Answer& a : answers) {
-    RunResult r = run_script(with_figure_under_the_box() + "key Esc\nwait 300ms\nkey " + a.key +
-                             "\nwait 3s\nkey h\nwait 1s\n");
+    RunResult r = run_script(with_figure_under_the_box() + "key Esc\nwait idle\nkey " + a.key +
+                             "\nwait 3s\nkey h\nwait idle\n");
     ASSERT_EQ(r.status, 0) << a.key << r.err;
     EXPECT_EQ(count_warbles(r.audio), a.warbles) << a.key;
     EXPECT_EQ(siren_sweeps(r.audio), 2) << a.key;
@@ -78,20 +78,20 @@ TEST(QuitPrompt, no_puts_back_the_screen_under_the_box_and_the_tool_it_was_asked
     Answer answer;
   };
   const std::vector<Row> rows = {
-      {"move 600 100\nwait 300ms\nscreenshot before.png\nstate before.json\nkey Esc\n", {"n", 0}},
-      {"move 600 100\nwait 300ms\nscreenshot before.png\nstate before.json\nkey Esc\n", {"N", 0}},
+      {"move 600 100\nwait idle\nscreenshot before.png\nstate before.json\nkey Esc\n", {"n", 0}},
+      {"move 600 100\nwait idle\nscreenshot before.png\nstate before.json\nkey Esc\n", {"N", 0}},
       // 0 then 0x6E "n"
-      {"move 600 100\nwait 300ms\nscreenshot before.png\nstate before.json\nkey Esc\n", {"Alt+F7", 1}},
+      {"move 600 100\nwait idle\nscreenshot before.png\nstate before.json\nkey Esc\n", {"Alt+F7", 1}},
       // The Quit button
-      {"move 30 215\nwait 300ms\nscreenshot before.png\nstate before.json\nclick left 30 215\n",
+      {"move 30 215\nwait idle\nscreenshot before.png\nstate before.json\nclick left 30 215\n",
        {"n", 0}},
   };
   for (const Row& row : rows) {
     const std::string name = std::string(row.opener) + row.answer.key;
     RunResult r = run_script(with_figure_under_the_box() + row.opener +
-                             "wait 300ms\nscreenshot asking.png\nstate asking.json\nkey " +
-                             row.answer.key + "\nwait 600ms\nscreenshot after.png\n"
-                             "state after.json\nkey F6\nwait 300ms\nstate later.json\n");
+                             "wait idle\nscreenshot asking.png\nstate asking.json\nkey " +
+                             row.answer.key + "\nwait idle\nscreenshot after.png\n"
+                             "state after.json\nkey F6\nwait idle\nstate later.json\n");
     ASSERT_EQ(r.status, 0) << name << r.err;
     Screenshot before = shot_of(r, "before.png");
     Screenshot after = shot_of(r, "after.png");
@@ -122,10 +122,10 @@ TEST(QuitPrompt, no_puts_back_the_screen_under_the_box_and_the_tool_it_was_asked
 
 TEST(QuitPrompt, every_other_byte_warbles_and_the_prompt_stays_open) {
   RunResult r = run_script(with_figure_under_the_box() +
-                           "key Esc\nwait 300ms\n"
-                           "key Enter\nwait 500ms\nkey Esc\nwait 500ms\nkey q\nwait 500ms\n"
-                           "key Space\nwait 500ms\nkey 1\nwait 500ms\nkey Backspace\nwait 500ms\n"
-                           "screenshot still.png\nstate still.json\nkey n\nwait 300ms\n"
+                           "key Esc\nwait idle\n"
+                           "key Enter\nwait idle\nkey Esc\nwait idle\nkey q\nwait idle\n"
+                           "key Space\nwait idle\nkey 1\nwait idle\nkey Backspace\nwait idle\n"
+                           "screenshot still.png\nstate still.json\nkey n\nwait idle\n"
                            "state after.json\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(count_warbles(r.audio), 6);
@@ -137,8 +137,8 @@ TEST(QuitPrompt, every_other_byte_warbles_and_the_prompt_stays_open) {
 
 // The box's frame and its one line of text in font 3 at size 5, pinned as pixels.
 TEST(QuitPrompt, box_shows_its_frame_and_question_in_their_font_colours_and_places) {
-  RunResult r = run_script(after_title() + "key Esc\nwait 300ms\n"
-                           "screenshot asking.png\nkey n\nwait 300ms\n");
+  RunResult r = run_script(after_title() + "key Esc\nwait idle\n"
+                           "screenshot asking.png\nkey n\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot box = crop(shot_of(r, "asking.png"), 200, 200, 600, 250);
   EXPECT_TRUE(compare_golden("quit_prompt_box", box));
@@ -148,7 +148,7 @@ TEST(QuitPreview, the_white_quit_label_lies_whole_over_the_red_question_mark) {
   // Esc's preview, seen while the prompt waits. Its "Quit" is the tool button's "Quit" (same
   // font and size) moved from (10, 205) to (14, 435); every one of its pixels must be white,
   // so it was drawn after the red "?" and not under it.
-  RunResult r = run_script(after_title() + "key Esc\nwait 300ms\nscreenshot prompt.png\nkey n\nwait 100ms\n");
+  RunResult r = run_script(after_title() + "key Esc\nwait idle\nscreenshot prompt.png\nkey n\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::optional<Screenshot> s = r.read_screenshot("prompt.png");
   ASSERT_TRUE(s);

@@ -15,11 +15,11 @@ namespace {
 constexpr int k_mx = k_home_x, k_my = k_home_y;
 
 // A short left press at (x, y) (one remap pass), then time to finish it.
-std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait 600ms\n"; }
+std::string click(int x, int y) { return "click left " + at(x, y) + "\nwait idle\n"; }
 std::string press_at(int dx, int dy) { return click(k_mx + dx, k_my + dy); }
 
 // The prompt answered with `key`, so that the remap tool is current with that rule.
-std::string remap_with(const std::string& key) { return "key Alt+F2\nwait 200ms\nkey " + key + "\nwait 100ms\n"; }
+std::string remap_with(const std::string& key) { return "key Alt+F2\nwait idle\nkey " + key + "\nwait idle\n"; }
 
 // A rectangle outline (tool 1, colour 9) with corners (-dx, -dy) and (dx, dy) from the focus point.
 std::string outline(int dx, int dy) { return press_at(dx, dy); }
@@ -34,13 +34,13 @@ TEST(RemapPrompt, refuses_other_keys_with_the_warble_and_answers_the_rule_or_min
     int mtype;
     int warbles;
   } cases[] = {
-      {"key 5\nwait 300ms\nkey a\nwait 300ms\nkey F7\nwait 300ms\nkey 3\n", 3, 3},
+      {"key 5\nwait idle\nkey a\nwait idle\nkey F7\nwait idle\nkey 3\n", 3, 3},
       {"key 1\n", 1, 0},
       {"key 4\n", 4, 0},
       {"key Esc\n", -1, 0},
   };
   for (const Case& c : cases) {
-    RunResult r = run_script(after_title() + "key Alt+F2\nwait 200ms\n" + c.keys + "wait 300ms\n");
+    RunResult r = run_script(after_title() + "key Alt+F2\nwait idle\n" + c.keys + "wait idle\n");
     ASSERT_EQ(r.status, 0) << c.keys << r.err;
     EXPECT_EQ((*r.state)["mtype"].as_int(), c.mtype) << c.keys;
     EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::remap)) << c.keys;  // whatever the prompt answered
@@ -52,9 +52,9 @@ TEST(RemapPrompt, refuses_other_keys_with_the_warble_and_answers_the_rule_or_min
 TEST(RemapPrompt, shows_its_box_and_puts_the_screen_back_exactly) {
   // A figure under the box; both runs end with "r", so the shape boxes match too.
   const std::string drawing = after_title() + outline(150, 40);
-  RunResult prompt = run_script(drawing + "key Alt+F2\nwait 200ms\nscreenshot open.png\nkey Esc\nwait 100ms\nkey r\n"
-                                "wait 100ms\n");
-  RunResult never = run_script(drawing + "key r\nwait 100ms\n");
+  RunResult prompt = run_script(drawing + "key Alt+F2\nwait idle\nscreenshot open.png\nkey Esc\nwait idle\nkey r\n"
+                                "wait idle\n");
+  RunResult never = run_script(drawing + "key r\nwait idle\n");
   ASSERT_EQ(prompt.status, 0) << prompt.err;
   ASSERT_TRUE(prompt.screenshot && never.screenshot);
   EXPECT_EQ(differing(*prompt.screenshot, *never.screenshot), 0);
@@ -72,7 +72,7 @@ TEST(RemapPrompt, shows_its_box_and_puts_the_screen_back_exactly) {
 
 TEST(RemapPrompt, leaves_the_selected_fill_pattern_current_when_fill_mode_is_on) {
   for (bool fill_on : {false, true}) {
-    RunResult r = run_script(after_title() + (fill_on ? "key Alt+F6\nwait 50ms\n" : "") + remap_with("2"));
+    RunResult r = run_script(after_title() + (fill_on ? "key Alt+F6\nwait idle\n" : "") + remap_with("2"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ((*r.state)["fillmask"].is_null(), !fill_on) << fill_on;
   }
@@ -106,7 +106,7 @@ TEST(Remap, a_press_in_any_quadrant_recolours_the_same_rectangle) {
   std::vector<Screenshot> shots;
   for (auto [dx, dy] : std::vector<std::pair<int, int>>{{40, 1}, {-40, 1}, {-40, -1}, {40, -1}}) {
     RunResult r = run_script(after_title() + outline(40, 1) + remap_with("1") + press_at(dx, dy) + "move " + at(k_mx, k_my) +
-                             "\nwait 50ms\n");
+                             "\nwait idle\n");
     ASSERT_TRUE(r.screenshot) << r.err;
     EXPECT_EQ(pixel_at(r, -40, 1), 4) << dx << "," << dy;
     shots.push_back(*r.screenshot);
@@ -146,15 +146,15 @@ TEST(Remap, rule_3_paints_rings_by_the_16_bit_squared_distance_and_fills_black_p
 
 TEST(Remap, after_esc_in_the_prompt_a_press_changes_nothing) {
   RunResult esc = run_script(after_title() + outline(40, 10) + remap_with("Esc") + "screenshot before.png\n" + press_at(40, 10) +
-                             "move " + at(k_mx + 40, k_my + 10) + "\nwait 50ms\n");
+                             "move " + at(k_mx + 40, k_my + 10) + "\nwait idle\n");
   ASSERT_TRUE(esc.screenshot) << esc.err;
   EXPECT_EQ(differing(shot_of(esc, "before.png"), *esc.screenshot, 106, 45, 632, 440), 0);
 }
 
 TEST(Remap, a_key_stops_a_remap_at_once_and_is_then_carried_out) {
   // The whole area flood-filled in colour 4: a remap of it takes seconds, every pixel key-tested.
-  RunResult r = run_script(after_title() + "click left 368 458\nwait 50ms\nkey f\nwait 50ms\n" + click(200, 100) +
-                           remap_with("1") + "click left 631 439\nwait 1s\nkey g\nwait 300ms\nscreenshot stopped.png\n"
+  RunResult r = run_script(after_title() + "click left 368 458\nwait idle\nkey f\nwait idle\n" + click(200, 100) +
+                           remap_with("1") + "click left 631 439\nwait 1s\nkey g\nwait idle\nscreenshot stopped.png\n"
                            "wait 3s\n");
   ASSERT_EQ(r.status, 0) << r.err;
   Screenshot s = shot_of(r, "stopped.png");

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 // A held press from one point to another: one drawing step.
 std::string drag(int x1, int y1, int x2, int y2) {
   return "move " + at(x1, y1) + "\npress left\nwait 2t\nmove " + at(x2, y2) +
-         "\nwait 2t\nrelease left\nwait 50ms\n";
+         "\nwait 2t\nrelease left\nwait idle\n";
 }
 
-std::string key(const char* name) { return std::string("key ") + name + "\nwait 50ms\n"; }
+std::string key(const char* name) { return std::string("key ") + name + "\nwait idle\n"; }
 
 // The files a run saved into its "saves" folder.
 std::vector<fs::path> saved_files(const RunResult& r) {
@@ -97,8 +97,8 @@ std::string with_global(const std::string& png, const std::string& name, int16_t
   return out;
 }
 
-const std::string k_drawing = after_title() + pick(12) + drag(300, 200, 350, 260) + "key E\nwait 50ms\n" +
-                              pick(10) + drag(420, 300, 450, 330) + "key z\nwait 1s\nmove 400 300\nwait 50ms\n";
+const std::string k_drawing = after_title() + pick(12) + drag(300, 200, 350, 260) + "key E\nwait idle\n" +
+                              pick(10) + drag(420, 300, 450, 330) + "key z\nwait idle\nmove 400 300\nwait idle\n";
 
 TEST(Save, a_saved_file_opened_in_a_new_run_resumes_the_session_exactly) {
   RunResult first = run_script(k_drawing + key("Ctrl+S"), {"--save-dir", "saves"});
@@ -109,7 +109,7 @@ TEST(Save, a_saved_file_opened_in_a_new_run_resumes_the_session_exactly) {
 
   // The title ends with a key that is no command (only the warble), and the mouse goes where it
   // was, so the readout shows the same point.
-  const std::string resume = "wait 1s\nkey z\nwait 1s\nmove 400 300\nwait 50ms\n";
+  const std::string resume = "wait 1s\nkey z\nwait idle\nmove 400 300\nwait idle\n";
   RunResult second = run_script(resume, {"--open", fs::absolute(files[0]).string()});
   ASSERT_EQ(second.status, 0) << second.err;
   expect_same_screen(first, second, "resumed");
@@ -149,7 +149,7 @@ TEST(Save, the_picture_is_the_drawing_area_inside_its_frame_with_the_live_palett
 
 TEST(Save, two_saves_keep_two_files_and_a_save_on_a_help_page_keeps_the_drawing_under_it) {
   // The help page covers the drawing area; the save keeps the drawing as it was before it.
-  RunResult r = run_script(k_drawing + key("Ctrl+S") + "key F1\nwait 200ms\n" + key("Ctrl+S") + "wait 200ms\nkey Esc\nwait 200ms\n",
+  RunResult r = run_script(k_drawing + key("Ctrl+S") + "key F1\nwait idle\n" + key("Ctrl+S") + "wait 200ms\nkey Esc\nwait idle\n",
                            {"--save-dir", "saves"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<fs::path> files = saved_files(r);
@@ -169,7 +169,7 @@ TEST(Save, an_unwritable_save_directory_is_reported_and_the_run_goes_on) {
 
 TEST(Undo, undo_goes_back_to_a_run_that_never_drew_and_redo_forward_again) {
   const std::string before = after_title() + pick(12);
-  RunResult never = run_script(before + "move 350 260\nwait 50ms\n");
+  RunResult never = run_script(before + "move 350 260\nwait idle\n");
   RunResult undone = run_script(before + drag(300, 200, 350, 260) + key("Ctrl+Z"));
   expect_same_screen(never, undone, "undone");
   expect_same_state(never, undone, "undone");
@@ -177,7 +177,7 @@ TEST(Undo, undo_goes_back_to_a_run_that_never_drew_and_redo_forward_again) {
   RunResult drew = run_script(before + drag(300, 200, 350, 260) + drag(400, 300, 420, 320));
   RunResult twice_once = run_script(before + drag(300, 200, 350, 260) + drag(400, 300, 420, 320) + key("Ctrl+Z") +
                                     key("Ctrl+Z") + key("Ctrl+Y"));
-  RunResult first_only = run_script(before + drag(300, 200, 350, 260) + "move 420 320\nwait 50ms\n");
+  RunResult first_only = run_script(before + drag(300, 200, 350, 260) + "move 420 320\nwait idle\n");
   expect_same_screen(first_only, twice_once, "undo twice, redo once");
   RunResult shift_z = run_script(before + drag(300, 200, 350, 260) + drag(400, 300, 420, 320) + key("Ctrl+Z") +
                                  key("Ctrl+Shift+Z"));
@@ -186,13 +186,13 @@ TEST(Undo, undo_goes_back_to_a_run_that_never_drew_and_redo_forward_again) {
 
 TEST(Undo, undo_keeps_the_tool_settings_and_a_new_change_drops_the_redo_steps) {
   const std::string start = after_title() + pick(12) + drag(300, 200, 350, 260);
-  RunResult r = run_script(start + "key e\nwait 50ms\n" + pick(10) + key("Ctrl+Z") + key("Ctrl+Y"));
+  RunResult r = run_script(start + "key e\nwait idle\n" + pick(10) + key("Ctrl+Z") + key("Ctrl+Y"));
   ASSERT_TRUE(r.state);
   EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_ellipse));
   EXPECT_EQ((*r.state)["current_color"].as_int(), 10);
 
   RunResult dropped = run_script(start + key("Ctrl+Z") + drag(400, 300, 420, 320) + key("Ctrl+Y"));
-  RunResult plain = run_script(after_title() + pick(12) + "move 350 260\nwait 50ms\n" + drag(400, 300, 420, 320));
+  RunResult plain = run_script(after_title() + pick(12) + "move 350 260\nwait idle\n" + drag(400, 300, 420, 320));
   expect_same_screen(plain, dropped, "redo after a new change does nothing");
 }
 
@@ -200,10 +200,10 @@ TEST(Undo, three_hundred_presses_then_two_hundred_undos) {
   auto presses = [](int n) {
     std::string s = after_title() + pick(12);
     for (int i = 0; i < n; ++i) s += "click left " + at(380 + i % 200, 250 + i / 200 * 40) + "\nwait 20ms\n";
-    return s + "move 360 200\nwait 20ms\n";
+    return s + "move 360 200\nwait idle\n";
   };
   std::string undos;
-  for (int i = 0; i < 200; ++i) undos += "key Ctrl+Z\nwait 5ms\n";
+  for (int i = 0; i < 200; ++i) undos += "key Ctrl+Z\nwait idle\n";
   RunResult undone = run_script(presses(300) + undos);
   RunResult hundred = run_script(presses(100));
   expect_same_screen(hundred, undone, "300 presses, 200 undos");
@@ -212,11 +212,11 @@ TEST(Undo, three_hundred_presses_then_two_hundred_undos) {
 TEST(Undo, del_and_palette_commands_are_steps) {
   const std::string drawn = after_title() + pick(12) + drag(300, 200, 350, 260);
   // Del puts the mouse home too; undo leaves the mouse where it is.
-  RunResult del = run_script(drawn + key("Del") + key("Ctrl+Z") + "move 350 260\nwait 50ms\n");
+  RunResult del = run_script(drawn + key("Del") + key("Ctrl+Z") + "move 350 260\nwait idle\n");
   RunResult kept = run_script(drawn);
   expect_same_screen(kept, del, "Del undone");
-  RunResult f5 = run_script(drawn + "key F5\nwait 300ms\nkey g\nwait 50ms\n" + key("Ctrl+Z"));
-  RunResult no_f5 = run_script(drawn + "key g\nwait 50ms\n");
+  RunResult f5 = run_script(drawn + "key F5\nwait 300ms\nkey g\nwait idle\n" + key("Ctrl+Z"));
+  RunResult no_f5 = run_script(drawn + "key g\nwait idle\n");
   ASSERT_TRUE(f5.screenshot && no_f5.screenshot);
   EXPECT_EQ(f5.screenshot->palette, no_f5.screenshot->palette);
 }

@@ -17,7 +17,7 @@ using namespace text;
 
 // Esc ends text entry; the mouse then rests at the same place in every run, so that the
 // readout matches.
-std::string finish() { return std::string(k_settle) + "key Esc\nwait 300ms\nmove 500 300\nwait 100ms\n"; }
+std::string finish() { return std::string(k_settle) + "key Esc\nwait idle\nmove 500 300\nwait idle\n"; }
 
 struct Same {
   const char* what;
@@ -49,7 +49,7 @@ TEST(TextEntry, keys_edit_and_move_the_line_as_plain_typing_would) {
       {"Enter draws its byte and moves down by the height + 1",
        at_200 + "type \"a\"\nkey Enter\ntype \"b\"\n",
        at_200 + "type \"a\"\nkey Enter\n" + finish() + enter_at(200, std::stoi(next_line)) + "type \"b\"\n"},
-      {"a press at the entry position is ignored", at_200 + "click left 200 200\nwait 50ms\ntype \"a\"\n",
+      {"a press at the entry position is ignored", at_200 + "click left 200 200\nwait idle\ntype \"a\"\n",
        at_200 + "type \"a\"\n"},
   };
   for (const Same& row : rows) {
@@ -65,7 +65,7 @@ TEST(TextEntry, keys_edit_and_move_the_line_as_plain_typing_would) {
 
 TEST(TextEntry, a_press_paints_a_black_plus_at_the_old_position_and_a_cursor_that_the_next_key_removes) {
   RunResult r = run_script(with_background() + text_tool() + enter_at(200, 200) + enter_at(300, 300) +
-                           "wait 300ms\nscreenshot pressed.png\ntype \"b\"\n" + k_settle +
+                           "wait idle\nscreenshot pressed.png\ntype \"b\"\n" + k_settle +
                            "screenshot typed.png\n" + finish());
   ASSERT_EQ(r.status, 0) << r.err;
   const Screenshot pressed = shot_of(r, "pressed.png");
@@ -143,10 +143,10 @@ TEST(TextEntry, at_the_tallest_size_in_every_face_the_strip_is_put_back_exactly)
   for (const char* face : {"c", "h", "t", "m", "s", "r"}) {
     RunResult r = run_script(with_background() + text_tool() + open_fonts() + "key " + face + "\n" +
                              k_settle + open_sizes() + "key 9\nkey Enter\n" + k_settle +
-                             "move 107 200\nwait 100ms\nscreenshot before.png\n" + enter_at(107, 200) +
+                             "move 107 200\nwait idle\nscreenshot before.png\n" + enter_at(107, 200) +
                              "type \"Wg\"\n" + k_settle + "screenshot typed.png\nstate typed.json\n" +
                              "key Backspace\nkey Backspace\n" + k_settle + "screenshot after.png\n" +
-                             "key Esc\nwait 300ms\n");
+                             "key Esc\nwait idle\n");
     ASSERT_EQ(r.status, 0) << face << r.err;
     const Screenshot before = shot_of(r, "before.png");
     const Json s = state_of(r, "typed.json");
@@ -165,7 +165,7 @@ TEST(TextEntry, a_full_line_refuses_the_88th_character_with_the_warble_and_still
       with_background() + text_tool() + open_sizes() + "key 1\nkey Enter\n" + k_settle + enter_at(110, 200);
   // Full again after "k": Enter and an arrow still work there.
   const std::string rest = "type \"k\"\nkey Enter\ntype \"" + std::string(86, 'i') +
-                           "k\"\nkey Down\ntype \"a\"\n" + finish() + "key g\nwait 300ms\n";
+                           "k\"\nkey Down\ntype \"a\"\n" + finish() + "key g\nwait idle\n";
   RunResult full = run_script(start + "type \"" + std::string(87, 'i') +
                               "j\"\nkey Backspace\n" + rest);
   RunResult plain = run_script(start + "type \"" + std::string(86, 'i') + "\"\n" + rest);

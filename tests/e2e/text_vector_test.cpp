@@ -16,7 +16,7 @@ using namespace text;
 // A key, then time to redraw, then the state as sN.json and the screen as sN.png.
 std::string step(const std::string& key, size_t n) {
   const std::string i = std::to_string(n);
-  return "key " + key + "\nwait 500ms\nstate s" + i + ".json\nscreenshot s" + i + ".png\n";
+  return "key " + key + "\nwait idle\nstate s" + i + ".json\nscreenshot s" + i + ".png\n";
 }
 
 TEST(VectorDialog, arrows_stop_at_their_limits_home_resets_and_other_keys_beep) {
@@ -31,10 +31,10 @@ TEST(VectorDialog, arrows_stop_at_their_limits_home_resets_and_other_keys_beep) 
       {"Down", 1, 0},  {"Left", 0, -1},  {"Right", 0, -1}, {"q", 0, -1},     {"Up", 1, 0},
       {"Enter", 1, 0},
   };
-  std::string script = with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\n" +
+  std::string script = with_background() + "move 600 300\nwait idle\nscreenshot before.png\n" +
                        open_vectors() + "state open.json\n";
   for (size_t i = 0; i < rows.size(); ++i) script += step(rows[i].key, i);
-  script += "move 600 300\nwait 100ms\n";
+  script += "move 600 300\nwait idle\n";
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(state_of(r, "open.json")["text_vector"][0].as_int(), 1);
@@ -53,9 +53,9 @@ TEST(VectorDialog, arrows_stop_at_their_limits_home_resets_and_other_keys_beep) 
 }
 
 TEST(VectorDialog, esc_keeps_the_direction_and_every_opening_starts_from_horizontal) {
-  RunResult r = run_script(with_background() + "move 600 300\nwait 100ms\nscreenshot before.png\n" +
+  RunResult r = run_script(with_background() + "move 600 300\nwait idle\nscreenshot before.png\n" +
                            open_vectors() + "key Down\nkey Down\nkey Esc\n" + k_settle + "state esc.json\n" +
-                           open_vectors() + "key Enter\n" + k_settle + "move 600 300\nwait 100ms\n");
+                           open_vectors() + "key Enter\n" + k_settle + "move 600 300\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json esc = state_of(r, "esc.json");
   EXPECT_EQ(esc["text_vector"][0].as_int(), -1);
@@ -89,11 +89,11 @@ TEST(VectorDialog, the_values_line_changes_form_at_the_first_key_and_the_lower_p
 // The direction chosen lasts for the text tool, but the help pages, the quit prompt, the brush
 // dialog and the shape box's label still write across and stay in their boxes.
 TEST(VectorDialog, the_chosen_direction_leaves_the_other_screens_written_across) {
-  const std::vector<std::string> actions = {"key F1\nwait 1s\nkey Esc\n", "key Esc\nwait 1s\nkey N\n",
-                                            "key Alt+F10\nwait 1s\nkey Esc\n", "key F7\n"};
+  const std::vector<std::string> actions = {"key F1\nwait idle\nkey Esc\n", "key Esc\nwait idle\nkey N\n",
+                                            "key Alt+F10\nwait idle\nkey Esc\n", "key F7\n"};
   for (const std::string& action : actions) {
     const std::string start = with_background() + text_tool() + open_vectors();
-    const std::string end = k_settle + action + k_settle + "move 600 300\nwait 100ms\n";
+    const std::string end = k_settle + action + k_settle + "move 600 300\nwait idle\n";
     RunResult turned = run_script(start + "key Down\nkey Down\nkey Enter\n" + end);
     RunResult across = run_script(start + "key Enter\n" + end);
     ASSERT_TRUE(turned.screenshot && across.screenshot) << action << turned.err;

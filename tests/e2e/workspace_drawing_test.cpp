@@ -38,7 +38,7 @@ TEST(DrawingPress, figures_are_centred_on_the_focus_point_and_kept_within_the_li
       {"eight lines to the focus point, x1 limited to 197 for the swapped four", tool(Tool::lines), 619, 232,
        {{619, 232, 9}, {119, 232, 9}, {619, 252, 9}, {119, 252, 9},
         {359, 439, 9}, {379, 439, 9}, {359, 45, 9}, {379, 45, 9}, {494, 237, 9}}},
-      {"one line with mirror mode off", tool(Tool::lines) + "key F6\nwait 50ms\n", 619, 232,
+      {"one line with mirror mode off", tool(Tool::lines) + "key F6\nwait idle\n", 619, 232,
        {{619, 232, 9}, {494, 237, 9}, {119, 232, 0}, {359, 439, 0}}},
       {"a moved focus point takes the limits along: the figure crosses the frame",
        click(600, 242, "right") + tool(Tool::lined_rectangle), 500, 300, {{635, 300, 9}, {635, 184, 9}, {500, 300, 9}}},
@@ -56,8 +56,8 @@ TEST(DrawingPress, figures_are_centred_on_the_focus_point_and_kept_within_the_li
 }
 
 TEST(DrawingPress, a_held_button_repeats_the_figure_on_every_pass_leaving_a_trail) {
-  RunResult r = run_script(after_title() + "move 500 300\npress left\nwait 50ms\nmove 480 290\nwait 50ms\n"
-                           "release left\nwait 50ms\n");
+  RunResult r = run_script(after_title() + "move 500 300\npress left\nwait 50ms\nmove 480 290\nwait idle\n"
+                           "release left\nwait idle\n");
   ASSERT_TRUE(r.screenshot);
   EXPECT_EQ(r.screenshot->pixel(500, 300), 9);
   EXPECT_EQ(r.screenshot->pixel(238, 184), 9);
@@ -67,7 +67,7 @@ TEST(DrawingPress, a_held_button_repeats_the_figure_on_every_pass_leaving_a_trai
 
 TEST(DrawingPress, tools_that_draw_nothing_leave_the_drawing_area_untouched) {
   const std::pair<const char*, std::string> cases[] = {
-      {"tool 7 from g", "key g\nwait 50ms\n"},
+      {"tool 7 from g", "key g\nwait idle\n"},
       {"tool -1 from a miss in the tool column", click(54, 70)},
       {"the text tool, nothing typed yet", tool(Tool::text)},
   };
@@ -82,7 +82,7 @@ TEST(DrawingPress, tools_that_draw_nothing_leave_the_drawing_area_untouched) {
 
 TEST(FloodFill, fills_the_area_up_to_the_border_colour_in_draw_color) {
   // The whole drawing area: the focus cross is no boundary, the white frame is.
-  RunResult all = run_script(after_title() + pick(4) + "key f\nwait 50ms\n" + click(200, 100));
+  RunResult all = run_script(after_title() + pick(4) + "key f\nwait idle\n" + click(200, 100));
   ASSERT_TRUE(all.screenshot);
   EXPECT_EQ(all.screenshot->count(4, 107, 46, 631, 439), 525 * 394);
   EXPECT_EQ(all.screenshot->pixel(k_area_left, k_area_top), 15);
@@ -90,7 +90,7 @@ TEST(FloodFill, fills_the_area_up_to_the_border_colour_in_draw_color) {
 
   // Inside a white rectangle only.
   RunResult boxed = run_script(after_title() + pick(15) + click(450, 300) + pick(4) +
-                               "key f\nwait 50ms\n" + click(400, 250));
+                               "key f\nwait idle\n" + click(400, 250));
   ASSERT_TRUE(boxed.screenshot);
   EXPECT_EQ(boxed.screenshot->count(4, 289, 185, 449, 299), 161 * 115);
   EXPECT_EQ(boxed.screenshot->count(4, 107, 46, 631, 439), 161 * 115);
@@ -98,7 +98,7 @@ TEST(FloodFill, fills_the_area_up_to_the_border_colour_in_draw_color) {
 }
 
 TEST(FloodFill, before_any_pick_fills_with_colour_0_and_marks_the_colour_current_before) {
-  RunResult r = run_script(after_title() + "key f\nwait 50ms\n" + click(200, 100));
+  RunResult r = run_script(after_title() + "key f\nwait idle\n" + click(200, 100));
   ASSERT_TRUE(r.screenshot);
   EXPECT_EQ(r.screenshot->count(12, 107, 46, 631, 439), 0);  // the cross dots are filled over
   const Json& st = *r.state;
@@ -109,22 +109,22 @@ TEST(FloodFill, before_any_pick_fills_with_colour_0_and_marks_the_colour_current
 
 TEST(FillMask, with_fill_on_filled_figures_and_fills_go_through_the_still_empty_mask) {
   // No pattern has been made yet, so mask ipick is all zero: nothing is painted.
-  RunResult masked = run_script(after_title() + "key Alt+F6\nwait 50ms\n" + tool(Tool::filled_rectangle) + click(500, 300) +
-                                pick(4) + "key f\nwait 50ms\n" + click(200, 100));
+  RunResult masked = run_script(after_title() + "key Alt+F6\nwait idle\n" + tool(Tool::filled_rectangle) + click(500, 300) +
+                                pick(4) + "key f\nwait idle\n" + click(200, 100));
   ASSERT_TRUE(masked.screenshot);
   EXPECT_EQ(masked.screenshot->count(9, 107, 46, 631, 439), 0);
   EXPECT_EQ(masked.screenshot->count(4, 107, 46, 631, 439), 0);
   EXPECT_TRUE((*masked.state)["fillmask"].is_null());  // solid again after each figure
 
   // Switched off again, the same press fills solid.
-  RunResult solid = run_script(after_title() + "key Alt+F6\nwait 50ms\nkey Alt+F6\nwait 50ms\n" +
+  RunResult solid = run_script(after_title() + "key Alt+F6\nwait idle\nkey Alt+F6\nwait idle\n" +
                                tool(Tool::filled_rectangle) + click(500, 300));
   ASSERT_TRUE(solid.screenshot);
   EXPECT_EQ(solid.screenshot->pixel(400, 260), 9);
 }
 
 TEST(ClearMode, a_press_clears_the_drawing_area_and_its_frame) {
-  RunResult r = run_script(after_title() + click(500, 300) + "key F9\nwait 50ms\n" + click(400, 300));
+  RunResult r = run_script(after_title() + click(500, 300) + "key F9\nwait idle\n" + click(400, 300));
   ASSERT_TRUE(r.screenshot);
   EXPECT_EQ(r.screenshot->count(0, k_area_left, k_area_top, k_area_right, k_area_bottom), 527 * 396);
   EXPECT_EQ(r.screenshot->pixel(105, 45), 0);
@@ -133,7 +133,7 @@ TEST(ClearMode, a_press_clears_the_drawing_area_and_its_frame) {
   EXPECT_EQ((*r.state)["oldcolor"].as_int(), 9);
 
   // With colour 0 current, clear mode picks a random visible colour and makes it current.
-  RunResult black = run_script(after_title() + pick(0) + "key F9\nwait 50ms\n" + click(400, 300));
+  RunResult black = run_script(after_title() + pick(0) + "key F9\nwait idle\n" + click(400, 300));
   ASSERT_TRUE(black.state);
   const int oldcolor = (*black.state)["oldcolor"].as_int();
   EXPECT_GE(oldcolor, 1);
@@ -142,7 +142,7 @@ TEST(ClearMode, a_press_clears_the_drawing_area_and_its_frame) {
 }
 
 TEST(SoundOn, each_press_plays_a_note_pitched_by_the_colour) {
-  RunResult r = run_script(after_title() + "key F8\nwait 50ms\n" + click(500, 300));
+  RunResult r = run_script(after_title() + "key F8\nwait idle\n" + click(500, 300));
   ASSERT_EQ(r.status, 0) << r.err;
   int notes = 0;
   for (const AudioEntry& a : r.audio) {
@@ -187,10 +187,10 @@ TEST(FocusPoint, a_right_press_on_the_frame_or_outside_the_area_does_not_move_it
 // A small session: a filled background, figures in several colours, mirrored lines, a moved
 // focus point.
 std::string drawing_session() {
-  return after_title() + pick(1) + "key f\nwait 50ms\n" + click(120, 60) + pick(14) + tool(Tool::lined_ellipse) +
+  return after_title() + pick(1) + "key f\nwait idle\n" + click(120, 60) + pick(14) + tool(Tool::lined_ellipse) +
          click(560, 330) + pick(10) + tool(Tool::lined_rectangle) + click(480, 300) + pick(12) + tool(Tool::solid_ellipse) + click(420, 280) +
          pick(11) + tool(Tool::lines) + click(520, 120) + pick(13) + click(540, 260) +
-         click(250, 380, "right") + pick(15) + tool(Tool::filled_rectangle) + click(280, 400) + "move 450 200\nwait 50ms\n";
+         click(250, 380, "right") + pick(15) + tool(Tool::filled_rectangle) + click(280, 400) + "move 450 200\nwait idle\n";
 }
 
 TEST(DrawingSession, matches_its_golden_image) {

@@ -11,8 +11,8 @@ constexpr int64_t k_std_9 = 0x3F1515;      // red 21, green 21, blue 63
 constexpr int64_t k_swapped_9 = 0x153F15;  // green and blue exchanged
 
 TEST(Palette, alt_f9_exchanges_green_and_blue_of_each_used_colour_one_key_at_a_time) {
-  RunResult r = run_script(after_title() + click(500, 300) + "key Alt+F9\nwait 100ms\nstate one.json\n" +
-                           "key a\nwait 100ms\nstate two.json\nkey Esc\nwait 100ms\nkey e\nwait 100ms\n");
+  RunResult r = run_script(after_title() + click(500, 300) + "key Alt+F9\nwait idle\nstate one.json\n" +
+                           "key a\nwait idle\nstate two.json\nkey Esc\nwait idle\nkey e\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::optional<Json> one = r.read_state("one.json"), two = r.read_state("two.json");
   ASSERT_TRUE(one && two);
@@ -26,7 +26,7 @@ TEST(Palette, alt_f9_exchanges_green_and_blue_of_each_used_colour_one_key_at_a_t
 }
 
 TEST(Palette, alt_f9_with_no_colour_used_returns_at_once) {
-  RunResult r = run_script(after_title() + "key Alt+F9\nwait 100ms\nkey e\nwait 100ms\n");
+  RunResult r = run_script(after_title() + "key Alt+F9\nwait idle\nkey e\nwait idle\n");
   ASSERT_TRUE(r.state);
   EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_ellipse));
   EXPECT_EQ((*r.state)["palette"][9].as_int64(), k_std_9);
@@ -34,7 +34,7 @@ TEST(Palette, alt_f9_with_no_colour_used_returns_at_once) {
 
 TEST(Palette, f5_cycles_colours_until_a_key_and_f4_brings_the_standard_palette_back) {
   RunResult r = run_script(after_title() + "state before.json\nkey F5\nwait 500ms\nstate mid.json\n" +
-                           "key e\nwait 100ms\nstate stopped.json\nkey F4\nwait 300ms\n");
+                           "key e\nwait idle\nstate stopped.json\nkey F4\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::optional<Json> before = r.read_state("before.json"), mid = r.read_state("mid.json"),
                       stopped = r.read_state("stopped.json");
@@ -51,8 +51,8 @@ TEST(Palette, f5_cycles_colours_until_a_key_and_f4_brings_the_standard_palette_b
 }
 
 TEST(Palette, f5_after_f4_starts_again_at_index_1_and_walks_upwards) {
-  RunResult r = run_script(after_title() + "key F5\nwait 500ms\nkey F4\nwait 100ms\nstate standard.json\n" +
-                           "key F5\nwait 1ms\nstate early.json\nkey e\nwait 100ms\n");
+  RunResult r = run_script(after_title() + "key F5\nwait 500ms\nkey F4\nwait idle\nstate standard.json\n" +
+                           "key F5\nwait 1ms\nstate early.json\nkey e\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(changed_from_standard(state_of(r, "standard.json"), "palette").empty());
   const std::vector<int> early = changed_from_standard(state_of(r, "early.json"), "palette");
@@ -66,9 +66,9 @@ TEST(Palette, alt_f9_after_f4_exchanges_the_recorded_colours_not_the_shown_ones)
   constexpr int64_t k_swapped_9 = 0x153F15;
   // Colour 9 is marked by a press; the first walk exchanges it, F4 shows the standard palette
   // again, and the second walk exchanges the recorded value back.
-  RunResult r = run_script(after_title() + click(500, 300) + "key Alt+F9\nwait 100ms\nkey Esc\nwait 100ms\n" +
-                           "key F4\nwait 100ms\nstate shown.json\nkey Alt+F9\nwait 100ms\nstate again.json\n" +
-                           "key Esc\nwait 100ms\n");
+  RunResult r = run_script(after_title() + click(500, 300) + "key Alt+F9\nwait idle\nkey Esc\nwait idle\n" +
+                           "key F4\nwait idle\nstate shown.json\nkey Alt+F9\nwait idle\nstate again.json\n" +
+                           "key Esc\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Json shown = state_of(r, "shown.json");
   EXPECT_EQ(shown["palette"][9].as_int64(), k_standard_palette[9]);

@@ -64,7 +64,7 @@ TEST(ColorBar, flood_fill_stops_at_a_picked_border_colour) {
   // A red rectangle becomes the boundary once red is the border colour.
   RunResult r = run_script(after_title() + click(280 + 22 * 4, 455) + click(450, 300) +
                            click(280 + 22 * 4, 455, "right") + click(280 + 22 * 2, 455) +
-                           "key f\nwait 50ms\n" + click(400, 250));
+                           "key f\nwait idle\n" + click(400, 250));
   ASSERT_TRUE(r.screenshot);
   EXPECT_EQ(r.screenshot->count(2, 289, 185, 449, 299), 161 * 115);
   EXPECT_EQ(r.screenshot->pixel(200, 100), 0);
@@ -124,8 +124,8 @@ TEST(ToolColumn, the_shape_box_previews_the_tool_and_empties_on_a_miss) {
   EXPECT_EQ(filled.count(4, 17, 430, 50, 463), 34 * 34);
 
   // The quit preview: a red "?" under a white "Quit"; declining goes back to the tool before.
-  RunResult quit = run_script(after_title() + click(70, 70) + "click left 30 210\nwait 200ms\n" +
-                              "screenshot prompt.png\nkey n\nwait 100ms\n");
+  RunResult quit = run_script(after_title() + click(70, 70) + "click left 30 210\nwait idle\n" +
+                              "screenshot prompt.png\nkey n\nwait idle\n");
   ASSERT_EQ(quit.status, 0) << quit.err;
   EXPECT_EQ((*quit.state)["type"].as_int(), code(Tool::lined_ellipse));
   EXPECT_EQ((*quit.state)["esc_flag"].as_int(), 0);
@@ -138,13 +138,13 @@ TEST(ToolColumn, the_shape_box_previews_the_tool_and_empties_on_a_miss) {
 }
 
 TEST(TopStrip, presses_outside_the_drawing_area_change_nothing_yet) {
-  const RunResult base = run_script(after_title() + "move 500 300\nwait 50ms\n");
+  const RunResult base = run_script(after_title() + "move 500 300\nwait idle\n");
   ASSERT_TRUE(base.screenshot);
   // Colors and the borders are labels only; Patterns answers the left button only (its editor
   // has scenarios of its own). (Fonts, Sizes and Vectors open their dialogs.)
   for (const auto& [x, y, button] : {std::tuple{500, 20, "left"}, std::tuple{225, 20, "left"},
                                      std::tuple{50, 20, "right"}}) {
-    RunResult r = run_script(after_title() + click(x, y, button) + "move 500 300\nwait 50ms\n");
+    RunResult r = run_script(after_title() + click(x, y, button) + "move 500 300\nwait idle\n");
     ASSERT_TRUE(r.screenshot) << x;
     EXPECT_EQ(r.screenshot->indices, base.screenshot->indices) << x << "," << y;
     EXPECT_EQ((*r.state)["type"].as_int(), code(Tool::lined_rectangle)) << x;
@@ -162,17 +162,17 @@ std::vector<uint8_t> readout(const Screenshot& s) {
 
 TEST(Readout, shows_the_mouse_relative_to_the_focus_point_with_y_up) {
   // (131, -58) both times: the same offset from two different focus points.
-  RunResult home = run_script(after_title() + "move 500 300\nwait 50ms\n");
-  RunResult moved = run_script(after_title() + click(250, 100, "right") + "move 381 158\nwait 50ms\n");
-  RunResult other = run_script(after_title() + "move 500 301\nwait 50ms\n");
+  RunResult home = run_script(after_title() + "move 500 300\nwait idle\n");
+  RunResult moved = run_script(after_title() + click(250, 100, "right") + "move 381 158\nwait idle\n");
+  RunResult other = run_script(after_title() + "move 500 301\nwait idle\n");
   ASSERT_TRUE(home.screenshot && moved.screenshot && other.screenshot);
   EXPECT_GT(home.screenshot->count(9, 168, 448, 271, 463), 0);
   EXPECT_EQ(readout(*home.screenshot), readout(*moved.screenshot));
   EXPECT_NE(readout(*home.screenshot), readout(*other.screenshot));
 
   // A longer readout is erased before a shorter one is printed.
-  RunResult direct = run_script(after_title() + "move 369 242\nwait 50ms\n");
-  RunResult via = run_script(after_title() + "move 110 470\nwait 50ms\nmove 369 242\nwait 50ms\n");
+  RunResult direct = run_script(after_title() + "move 369 242\nwait idle\n");
+  RunResult via = run_script(after_title() + "move 110 470\nwait idle\nmove 369 242\nwait idle\n");
   ASSERT_TRUE(direct.screenshot && via.screenshot);
   EXPECT_EQ(readout(*direct.screenshot), readout(*via.screenshot));
 }

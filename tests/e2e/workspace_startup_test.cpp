@@ -103,14 +103,14 @@ TEST(Workspace, start_up_state_has_the_initial_globals_and_colour_9_current) {
 }
 
 TEST(Workspace, start_up_scene_matches_its_golden_image) {
-  RunResult r = run_script(after_title() + "move 369 242\nwait 50ms\n");
+  RunResult r = run_script(after_title() + "move 369 242\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.screenshot);
   EXPECT_TRUE(compare_golden("workspace_start_up", *r.screenshot));
 }
 
 TEST(Title, sweep_recolours_palette_entries_and_records_them_until_a_key_stops_it) {
-  RunResult r = run_script("wait 1200ms\nscreenshot mid.png\nstate mid.json\nkey r\nwait 300ms\n");
+  RunResult r = run_script("wait 1200ms\nscreenshot mid.png\nstate mid.json\nkey r\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::optional<Json> mid = r.read_state("mid.json");
   ASSERT_TRUE(mid);
@@ -136,7 +136,7 @@ TEST(Title, sweep_recolours_palette_entries_and_records_them_until_a_key_stops_i
 
 TEST(Title, the_key_that_stops_it_is_carried_out_next) {
   // Esc ends the animation and then opens the quit prompt; "y" confirms it.
-  RunResult quit = run_script("wait 1s\nkey Esc\nwait 300ms\nscreenshot prompt.png\nkey y\nwait 2s\n");
+  RunResult quit = run_script("wait 1s\nkey Esc\nwait idle\nscreenshot prompt.png\nkey y\nwait idle\n");
   EXPECT_EQ(quit.status, 0) << quit.err;
   ASSERT_TRUE(quit.state);
   EXPECT_EQ((*quit.state)["esc_flag"].as_int(), 1);
@@ -146,7 +146,7 @@ TEST(Title, the_key_that_stops_it_is_carried_out_next) {
   EXPECT_EQ(prompt->pixel(300, 140), 0);
 
   // "g" ends it and chooses tool 7: the shape box empties.
-  RunResult g = run_script("wait 1s\nkey g\nwait 300ms\n");
+  RunResult g = run_script("wait 1s\nkey g\nwait idle\n");
   ASSERT_TRUE(g.state);
   EXPECT_EQ((*g.state)["type"].as_int(), code(Tool::no_tool));
   ASSERT_TRUE(g.screenshot);
@@ -154,7 +154,7 @@ TEST(Title, the_key_that_stops_it_is_carried_out_next) {
 }
 
 TEST(Title, a_key_waiting_at_once_stops_it_before_any_sweep) {
-  RunResult r = run_script("key r\nwait 1s\n");
+  RunResult r = run_script("key r\nwait idle\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(r.state);
   // No sweep ran: c_array is still the standard palette, the walk untouched.
@@ -169,7 +169,7 @@ namespace e2e {
 namespace {
 
 TEST(StartUpFailure, no_font_registered_shows_the_message_in_graphics_mode_until_a_key) {
-  const std::string script = "wait 500ms\ntype \"nowhere\"\nkey Enter\nwait 1s\nkey a\nwait 500ms\n";
+  const std::string script = "wait 500ms\ntype \"nowhere\"\nkey Enter\nwait idle\nkey a\nwait idle\n";
   RunResult r = run_script(script, {"--fonts", "no-such-dir"});
   EXPECT_EQ(r.status, 1) << r.err;
   ASSERT_TRUE(r.state);
@@ -182,10 +182,10 @@ TEST(StartUpFailure, no_font_registered_shows_the_message_in_graphics_mode_until
 
 TEST(Title, with_scroll_flag_cleared_index_1_keeps_its_colour_until_its_own_sweep) {
   // F3 clears the flag, F2 replays the animation; a state every 600 ms.
-  std::string script = after_title() + "key F3\nwait 50ms\nkey F2\n";
+  std::string script = after_title() + "key F3\nwait idle\nkey F2\n";
   constexpr int k_snapshots = 25;
   for (int i = 0; i < k_snapshots; ++i) script += "wait 600ms\nstate t" + std::to_string(i) + ".json\n";
-  script += "key r\nwait 300ms\n";
+  script += "key r\nwait idle\n";
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
 
@@ -223,7 +223,7 @@ TEST(Title, the_xor_copy_comes_back_from_the_left_once_its_16_bit_x_has_wrapped)
   std::string script = "wait 100s\n";
   constexpr int k_shots = 400;
   for (int i = 0; i < k_shots; ++i) script += "wait 500ms\nscreenshot w" + std::to_string(i) + ".png\n";
-  script += "key r\nwait 300ms\n";
+  script += "key r\nwait idle\n";
   RunResult r = run_script(script);
   ASSERT_EQ(r.status, 0) << r.err;
   int first_back = -1;
