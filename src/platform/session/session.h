@@ -62,7 +62,6 @@ class Session final : public HostServices {
   void keep(const Machine& m, bool force = false);
   void serve_saves(Machine& m);
   void save(Machine& m, Phase phase);
-  void refuse_restores(Machine& m);
   void announce_opens(Machine& m);
   void open(Machine& m, Request& request);
   void say(Machine& m, const std::string& message);
