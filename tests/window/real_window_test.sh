@@ -80,11 +80,26 @@ wait_until 30 title_under_way "$window_id" || fail "the title never got under wa
 # After five quiet seconds the overlay says which key starts the program, in a box under the
 # title's band (its light grey edge on row 48), over the window's picture only: Esc takes it away
 # and the window then shows exactly the headless screen.
-hint_shown() {
-  capture "$1" "$work/window.png" &&
-    [[ "$(convert "$work/window.png" -format '%[pixel:p{320,48}]' info:)" == "srgb(160,160,160)" ]]
+# Whether the window's pixel (X, Y) is the light grey of an overlay box's edge (yes or no).
+box_edge_at() {
+  capture "$1" "$work/window.png" || return 2
+  [[ "$(convert "$work/window.png" -format "%[pixel:p{$2,$3}]" info:)" == "srgb(160,160,160)" ]]
 }
+hint_shown() { box_edge_at "$1" 320 48; }
 wait_until 20 hint_shown "$window_id" || fail "no hint at the title after five quiet seconds"
+# Ctrl+F1 shows the host keys in a box below the hint's, and again takes them away; the title
+# runs on (the key never reaches the program).
+keys_shown() { box_edge_at "$1" 320 100; }
+keys_gone() {
+  local status=0
+  box_edge_at "$1" 320 100 || status=$?
+  ((status == 1))
+}
+xdotool key --clearmodifiers ctrl+F1
+wait_until 10 keys_shown "$window_id" || fail "Ctrl+F1 shows no host keys"
+xdotool key --clearmodifiers ctrl+F1
+wait_until 10 keys_gone "$window_id" || fail "a second Ctrl+F1 leaves the host keys showing"
+wait_until 5 hint_shown "$window_id" || fail "the title's hint went with Ctrl+F1"
 xdotool key --clearmodifiers Escape
 if ! wait_until 20 shows_headless "$window_id"; then
   mkdir -p "$artifacts"
