@@ -6,8 +6,9 @@
 //   inside a dialog, prompt, help page, colour cycling or a figure's stages it keeps the drawing
 //   as the last main-loop pass (or input wait of text entry) left it.
 // - Undo, redo and opens restore the session, which happens only at the main loop's safe point.
-//   Undo and redo asked for anywhere else are refused with a message, never kept for later; an
-//   open waits there, and says so.
+//   Asked for in the main loop or during one of its drawing presses they wait for the next one,
+//   within the pass. Undo and redo asked for anywhere else are refused with a message, never kept
+//   for later; an open waits there, and says so.
 // - When the program ends, the saves asked for are written first; an open still waiting is
 //   reported on stderr as not opened.
 #pragma once
