@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb, driven by xdotool, must show exactly what the same
 # input shows in a headless run (with the overlay's hint over the quiet title, and only there),
-# and what its own Ctrl+F7 record shows when replayed headless;
+# and what its own Ctrl+F7 record shows when replayed headless; a script's wait idle must end in
+# the window where it ends headless;
 # closing it (a confirmed quit, or a quit request from the system) must end it with status 0,
 # and a save asked for just before it closes must be written.
 #
@@ -189,6 +190,26 @@ wait_for_exit 10 || status=$?
 saved=$(compgen -G "$work/saves/quorlith-*.png" | head -n 1) || fail "the save in text entry was lost when the window closed"
 grep -qxF "$saved" "$work/program-typing-stdout.txt" || fail "the save's full path is not on stdout"
 
+# --- a script's wait idle ends in the window where it ends headless: the dialog whole ---------
+idle_script() {
+  printf 'wait 1s\nkey r\nwait idle\nkey Alt+F10\nwait idle\nscreenshot %s\n' "$1"
+}
+idle_script idle-window.png >"$work/idle-window.txt"
+idle_script idle-headless.png >"$work/idle-headless.txt"
+headless "$work/idle-headless.txt" "$work/idle-headless-end.png"
+start_program idle --scale 1 --seed 7 --script "$work/idle-window.txt"
+wait_until 30 test -s "$work/idle-window.png" || fail "the window's replay never got past its wait idle lines"
+if ! "$png_compare" "$work/idle-window.png" "$work/idle-headless.png" >/dev/null; then
+  mkdir -p "$artifacts"
+  cp "$work/idle-window.png" "$artifacts/idle-window-ACTUAL.png"
+  cp "$work/idle-headless.png" "$artifacts/idle-headless.png"
+  fail "after wait idle the window's screen differs from the headless one (both kept in $artifacts)"
+fi
+kill -TERM "$program_pid"
+status=0
+wait_for_exit 10 || status=$?
+((status == 0)) || fail "after the replay with wait idle the program ended with status $status"
+
 # --- a quit request from the system (as the window's close button sends) ends it with 0 ----
 start_program close --scale 1 --seed 7
 find_window >/dev/null
@@ -197,4 +218,4 @@ status=0
 wait_for_exit 10 || status=$?
 ((status == 0)) || fail "after a quit request the program ended with status $status"
 
-echo "real window: same pixels as headless, its Ctrl+F7 record replays to its screen, clean exits"
+echo "real window: same pixels as headless, its Ctrl+F7 record replays to its screen, wait idle ends as headless, clean exits"
