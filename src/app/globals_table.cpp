@@ -39,7 +39,7 @@ constexpr int64_t k_pick_lo = -16, k_pick_hi = 16;
 // ---- typed entries --------------------------------------------------------------------------
 
 template <class>
-constexpr bool k_no_width = false;
+[[maybe_unused]] constexpr bool k_no_width = false;  // clang counts it unused: only a failing assertion reads it
 
 template <class T>
 consteval Width width_of() {
