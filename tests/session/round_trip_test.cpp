@@ -1,6 +1,7 @@
 // A saved session opens as it was: every setting of the graphics library, the font, the random
-// state and every global of the program, each compared by its name. And a file saved by an
-// earlier Quorlith still opens with the values it was saved with.
+// state and every global of the program, each compared by its name; every member of the
+// program's core is in the globals table the round trip carries; and a file saved by an earlier
+// Quorlith still opens with the values it was saved with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "app/globals_table.h"
+#include "globals/globals.h"
+#include "palette/palette.h"
 #include "app/globals_snapshot.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session_file.h"
@@ -180,6 +183,74 @@ TEST_F(SessionRoundTrip, a_saved_session_opens_with_every_setting_and_every_glob
   now.merge(globals_now());
   for (const auto& [name, values] : saved) {
     EXPECT_EQ(now.at(name), values) << name << " opened other than it was saved";
+  }
+}
+
+// The place of each member of the program's core and palette state, by the table's name for it.
+// The structs are bound whole, so a member added to one does not build here until it is named.
+std::map<std::string, const void*> program_members() {
+  auto& [XSCREEN, YSCREEN, MX, MY, size, font1, ipick, fill_on, fillmask_table, bshape, bsize, clearscreen, soundon,
+         mirror_on, scroll_flag, oldcolor, border, mtype, saved_linestyle, draw_color, color_used, video_config,
+         font_info] = globals::core;
+  auto& [numxpixels, numypixels, numtextcols, numtextrows, numcolors, bitsperpixel, numvideopages, mode, adapter,
+         monitor, memory] = video_config;
+  auto& [type, ascent, pixwidth, pixheight, avgwidth, filename, facename] = font_info;
+  auto& [c_array, r, g, b] = palette::state;
+  return {
+      {"XSCREEN", &XSCREEN},
+      {"YSCREEN", &YSCREEN},
+      {"MX", &MX},
+      {"MY", &MY},
+      {"size", &size},
+      {"font1", &font1},
+      {"ipick", &ipick},
+      {"fill_on", &fill_on},
+      {"fillmask_table", fillmask_table.data()},
+      {"bshape", &bshape},
+      {"bsize", &bsize},
+      {"clearscreen", &clearscreen},
+      {"soundon", &soundon},
+      {"mirror_on", &mirror_on},
+      {"scroll_flag", &scroll_flag},
+      {"oldcolor", &oldcolor},
+      {"border", &border},
+      {"mtype", &mtype},
+      {"saved_linestyle", &saved_linestyle},
+      {"draw_color", &draw_color},
+      {"color_used", color_used.data()},
+      {"video_config.numxpixels", &numxpixels},
+      {"video_config.numypixels", &numypixels},
+      {"video_config.numtextcols", &numtextcols},
+      {"video_config.numtextrows", &numtextrows},
+      {"video_config.numcolors", &numcolors},
+      {"video_config.bitsperpixel", &bitsperpixel},
+      {"video_config.numvideopages", &numvideopages},
+      {"video_config.mode", &mode},
+      {"video_config.adapter", &adapter},
+      {"video_config.monitor", &monitor},
+      {"video_config.memory", &memory},
+      {"font_info.type", &type},
+      {"font_info.ascent", &ascent},
+      {"font_info.pixwidth", &pixwidth},
+      {"font_info.pixheight", &pixheight},
+      {"font_info.avgwidth", &avgwidth},
+      {"font_info.filename", filename},
+      {"font_info.facename", facename},
+      {"c_array", c_array.data()},
+      {"r", &r},
+      {"g", &g},
+      {"b", &b},
+  };
+}
+
+// The round trip carries what the table lists: a member of the core missing from it would be
+// lost by every save without a test noticing.
+TEST(GlobalsTable, every_member_of_the_core_and_the_palette_state_is_in_the_table_under_its_name) {
+  std::map<std::string, const void*> listed;
+  for (const app::Global& g : app::globals_table()) listed[g.name] = g.data;
+  for (const auto& [name, place] : program_members()) {
+    ASSERT_TRUE(listed.contains(name)) << name << " is not in the globals table";
+    EXPECT_EQ(listed.at(name), place) << name << " names another place";
   }
 }
 
