@@ -46,6 +46,7 @@ struct Options {
   std::string fonts;
   std::string save_dir, open;
   std::string capture_dir = ".", video;
+  std::string output_dir = ".";  // where a script's screenshot and state lines write
   std::string messages;
   bool no_mouse = false;
   std::optional<int> mouse_buttons;
@@ -60,6 +61,8 @@ constexpr const char* k_usage =
     "  --seed N               the time of day at power-on, in seconds\n"
     "  --screenshot OUT.png   at the end: the last graphics screen as an indexed PNG\n"
     "  --state OUT.json       at the end: the program's state\n"
+    "  --output-dir DIR       where the script's own screenshot and state lines write (only new\n"
+    "                         files, by plain name; default: the current directory)\n"
     "  --audio-log OUT.txt    every change of the speaker (ms, Hz)\n"
     "  --audio-out OUT.wav    the speaker's sound\n"
     "  --video OUT.gif        the screen as an animated GIF, from power-on to the end\n"
@@ -160,6 +163,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--save-dir") path(o.save_dir, false);
     else if (arg == "--open") path(o.open, true);
     else if (arg == "--capture-dir") path(o.capture_dir, false);
+    else if (arg == "--output-dir") path(o.output_dir, false);
     else if (arg == "--video") path(o.video, false);
     else if (arg == "--messages") path(o.messages, false);
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
@@ -363,7 +367,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::ScriptPlayer> script;
   if (!o.script.empty()) {
     platform::ScriptError error;
-    script = platform::ScriptPlayer::load(o.script, error);
+    script = platform::ScriptPlayer::load(o.script, error, o.output_dir);
     if (!script) {
       const std::string path = platform::escaped(o.script);
       if (error.line > 0) {

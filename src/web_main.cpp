@@ -24,6 +24,9 @@ namespace {
 
 // Where the page's file system holds the bundled fonts (packed in at build time).
 constexpr const char* k_font_dir = "/fonts";
+// Where a script's screenshot and state lines write: a folder of their own, so that no script can
+// name the saves and captures the page offers as downloads.
+constexpr const char* k_script_output_dir = "/script-outputs";
 constexpr double k_max_speed = 100.0;
 
 struct Options {
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::ScriptPlayer> script;
   if (!o.script.empty()) {
     platform::ScriptError script_error;
-    script = platform::ScriptPlayer::load(o.script, script_error);
+    ::mkdir(k_script_output_dir, 0755);
+    script = platform::ScriptPlayer::load(o.script, script_error, k_script_output_dir);
     if (!script) {
       platform::web_refuse_start(script_error.line > 0
                                      ? "script line " + std::to_string(script_error.line) + ": " + script_error.message

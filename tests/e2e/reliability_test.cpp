@@ -146,9 +146,11 @@ TEST(Outputs, a_screenshot_target_that_cannot_take_it_stays_untouched_and_the_ru
 }
 
 TEST(Outputs, a_script_screenshot_that_fails_is_said_at_once_and_the_run_goes_on_to_end_3) {
-  RunResult r = run_script("wait 1s\nscreenshot no/such/a.png\nwait 1s\nstate later.json\nwait 1s\n");
+  // The messages file takes the name after the script was read: the screenshot keeps off it.
+  RunResult r = run_script("wait 1s\nscreenshot m.txt\nwait 1s\nstate later.json\nwait 1s\n", {"--messages", "m.txt"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_THAT(r.err, HasSubstr("cannot write the screenshot no/such/a.png: No such file or directory"));
+  EXPECT_THAT(r.err, HasSubstr(std::string("cannot write the screenshot m.txt: ") + "a file of that name exists"));
+  EXPECT_FALSE(r.read_screenshot("m.txt")) << "the messages file stays as it was";
   EXPECT_TRUE(r.read_state("later.json"));
   EXPECT_TRUE(r.screenshot);
   EXPECT_TRUE(r.state);

@@ -162,6 +162,33 @@ TEST_F(OutputsTest, an_output_replaces_an_older_file_whole_keeping_its_permissio
   EXPECT_EQ(listing(dir_).size(), 2u);
 }
 
+// A script's outputs: only a new name is written; whatever already stands there, a link to a
+// file or to nothing included, stays as it was, and so does what a link points at.
+TEST_F(OutputsTest, an_output_that_never_replaces_refuses_every_name_already_taken) {
+  std::ofstream(path("kept.txt")) << "kept";
+  std::filesystem::create_directories(path("a_directory"));
+  std::filesystem::create_symlink("kept.txt", path("link.png"));
+  std::filesystem::create_symlink("nowhere.txt", path("dangling.png"));
+  auto g = std::make_unique<GraphicsState>();
+  const std::vector<std::string> before = listing(dir_);
+  for (const char* name : {"kept.txt", "a_directory", "link.png", "dangling.png"}) {
+    WriteResult shot = write_screenshot_png(path(name), *g, Replacing::never);
+    EXPECT_FALSE(shot) << name;
+    EXPECT_EQ(shot.reason, k_name_taken) << name;
+    EXPECT_EQ(listing(dir_), before) << name << ": a file was left behind or the target replaced";
+  }
+  EXPECT_EQ(read_file(path("kept.txt")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(path("nowhere.txt")));
+  // A file that takes the name while the output is being written is kept too.
+  OutputFile racing(path("late.json"), Replacing::never);
+  ASSERT_TRUE(racing.write("{}"));
+  std::ofstream(path("late.json")) << "came first";
+  EXPECT_EQ(racing.commit().reason, k_name_taken);
+  EXPECT_EQ(read_file(path("late.json")), "came first");
+  ASSERT_TRUE(write_screenshot_png(path("new.png"), *g, Replacing::never));
+  EXPECT_EQ(listing(dir_).size(), before.size() + 2) << "late.json and new.png, and no temporary file";
+}
+
 TEST_F(OutputsTest, an_output_given_up_or_abandoned_leaves_neither_a_file_nor_a_temporary) {
   {
     OutputFile out(path("given_up.txt"));

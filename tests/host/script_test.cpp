@@ -12,9 +12,9 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<ScriptPlayer> parse_ok(const std::string& text) {
+std::unique_ptr<ScriptPlayer> parse_ok(const std::string& text, const std::string& output_dir = ".") {
   ScriptError error;
-  auto player = ScriptPlayer::parse(text, error);
+  auto player = ScriptPlayer::parse(text, error, output_dir);
   EXPECT_NE(player, nullptr) << error.line << ": " << error.message;
   return player;
 }
@@ -282,7 +282,7 @@ TEST(Script, screenshot_and_state_commands_write_their_files_when_due) {
   std::filesystem::path png = dir / "shot.png", json = dir / "state.json";
   std::filesystem::remove(png);
   std::filesystem::remove(json);
-  auto player = parse_ok("wait 1s\nscreenshot " + png.string() + "\nstate " + json.string() + "\n");
+  auto player = parse_ok("wait 1s\nscreenshot shot.png\nstate state.json\n", dir.string());
   Machine m;
   player->apply_due(m);
   EXPECT_FALSE(std::filesystem::exists(png));

@@ -192,8 +192,14 @@ class Browser:
 
 
 class QuietHandler(SimpleHTTPRequestHandler):
+    requested = []  # every path asked for, in order
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        QuietHandler.requested.append(self.path)
+        super().do_GET()
 
 
 def serve(directory):
@@ -253,6 +259,22 @@ def same_rows_js(shown, top, count):
 def overlay_appears(browser, shown_before, top, count):
     """Whether rows top.. of the canvas change from what they showed before, within a few seconds."""
     return browser.wait_for("(function(){return !(%s);})()" % same_rows_js(shown_before, top, count), 5) is True
+
+
+def foreign_scripts_are_refused(browser, base):
+    """?script= naming another site (the same server under another name is another origin) is
+    refused with a message before anything is fetched; the program never starts."""
+    other = base.replace("127.0.0.1", "localhost").rsplit("/", 1)[0]
+    host = other.split("//", 1)[1]
+    for address in ("//%s/foreign.txt" % host, "/\\%s/foreign.txt" % host, "https:%s/foreign.txt" % host,
+                    "%s/foreign.txt" % other):
+        del QuietHandler.requested[:]
+        browser.open(base + "?" + urllib.parse.urlencode({"script": address}))
+        ended = browser.wait_for("Quorlith.endedStatus === 2", 10) is True
+        said = browser.eval("Quorlith.messages.join('\\n')") or ""
+        check(ended and "not from this page's own site (http://127.0.0.1:" in said,
+              "?script=%s is refused with a message (%s)" % (address, said.splitlines()[-1] if said else "none"))
+        check(not any("foreign" in p for p in QuietHandler.requested), "?script=%s is not fetched" % address)
 
 
 def real_input_reaches_the_program(browser, base):
@@ -415,6 +437,7 @@ def main():
         print("      ready (title running) %.0f ms after the page was asked for" % ready)
         for i, script in enumerate(args.script):
             scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
+        foreign_scripts_are_refused(browser, base)
         real_input_reaches_the_program(browser, base)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))

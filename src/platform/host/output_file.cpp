@@ -34,13 +34,18 @@ mode_t mode_for(const struct stat* existing) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : target_(path) {
+OutputFile::OutputFile(const std::string& path, Replacing replacing) : target_(path), replacing_(replacing) {
   if (path.empty()) {
     fail(std::strerror(ENOENT));
     return;
   }
   struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  // A new file only: whatever stands at the path, a link included, is refused as it is.
+  const bool exists = replacing == Replacing::never ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0;
+  if (exists && replacing == Replacing::never) {
+    fail(k_name_taken);
+    return;
+  }
   if (exists && S_ISDIR(st.st_mode)) {
     fail(std::strerror(EISDIR));
     return;
@@ -117,7 +122,25 @@ WriteResult OutputFile::commit() {
   }
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (std::fclose(file) != 0) {
+    fail_with_errno();
+    return result_;
+  }
+  // The name is claimed as a new file first (O_EXCL never follows a link), so the rename can only
+  // take the place of that empty claim.
+  if (replacing_ == Replacing::never) {
+    const int claim = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0) {
+      if (errno == EEXIST) fail(k_name_taken);
+      else fail_with_errno();
+      return result_;
+    }
+    ::close(claim);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    if (replacing_ == Replacing::never) ::unlink(target_.c_str());  // the empty claim
+    errno = error;
     fail_with_errno();
     return result_;
   }

@@ -16,13 +16,23 @@ struct WriteResult {
   explicit operator bool() const { return ok; }
 };
 
+// Whether an output may take the place of a file already at its path. The command line's
+// outputs are the user's own choice and may; a script's outputs never do, so that a shared script
+// cannot replace what its reader keeps (nor write through a symbolic link).
+enum class Replacing { allowed, never };
+
+// The reason a script's output gives when its name is taken.
+inline constexpr const char* k_name_taken = "a file of that name exists (a script never replaces one)";
+
 // One output file being written. The constructor opens a temporary file in the target's
 // directory; commit() flushes it to disk and renames it over the target. Any failure (and
 // destruction before commit) removes the temporary file only: the target is never opened,
-// truncated or removed, so a device, a pipe or an older file at the path stays as it was.
+// truncated or removed, so a device, a pipe or an older file at the path stays as it was. With
+// Replacing::never the path is claimed as a new file (never following a symbolic link) before the
+// complete file is renamed onto the claim, and anything already there is refused.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, Replacing replacing = Replacing::allowed);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -44,6 +54,7 @@ class OutputFile {
   void fail_with_errno();
   std::string target_, temp_;
   std::FILE* file_ = nullptr;
+  Replacing replacing_ = Replacing::allowed;
   WriteResult result_;
 };
 

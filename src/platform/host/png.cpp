@@ -92,13 +92,13 @@ bool read_rows(std::FILE* file, IndexedImage& image) {
 
 }  // namespace
 
-WriteResult write_indexed_png(const std::string& path, const IndexedImage& image) {
+WriteResult write_indexed_png(const std::string& path, const IndexedImage& image, Replacing replacing) {
   // A PNG palette has at least one entry.
   std::vector<png_color> colors(std::max<size_t>(image.palette.size(), 1));
   for (size_t i = 0; i < image.palette.size(); ++i) {
     colors[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
   }
-  OutputFile out(path);
+  OutputFile out(path, replacing);
   if (out.ok() && !write_rows(out, image, colors)) out.fail("the PNG encoder failed");
   return out.commit();
 }
@@ -124,8 +124,8 @@ IndexedImage screenshot_image(const GraphicsState& graphics) {
   return image;
 }
 
-WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics) {
-  return write_indexed_png(path, screenshot_image(graphics));
+WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics, Replacing replacing) {
+  return write_indexed_png(path, screenshot_image(graphics), replacing);
 }
 
 }  // namespace platform

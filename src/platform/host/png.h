@@ -21,13 +21,15 @@ struct IndexedImage {
 };
 
 // Writes image as an 8-bit indexed PNG, whole or not at all (see OutputFile).
-WriteResult write_indexed_png(const std::string& path, const IndexedImage& image);
+WriteResult write_indexed_png(const std::string& path, const IndexedImage& image,
+                              Replacing replacing = Replacing::allowed);
 // Reads an 8-bit indexed PNG; nullopt when the file is missing, damaged or of another kind.
 std::optional<IndexedImage> read_indexed_png(const std::string& path);
 
 // The 640x480 framebuffer with its palette as 8-bit colours.
 IndexedImage screenshot_image(const GraphicsState& graphics);
 // Writes screenshot_image, whole or not at all (see OutputFile).
-WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics);
+WriteResult write_screenshot_png(const std::string& path, const GraphicsState& graphics,
+                                 Replacing replacing = Replacing::allowed);
 
 }  // namespace platform

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/input_file.h"
@@ -60,6 +62,10 @@ struct Script {
   };
   std::vector<IdleWait> idle_waits;  // the wait idle lines, each an event's a
   uint64_t idle_timeouts_ns = 0;   // what the wait idle lines may add to the cursor, at most
+  // Where the screenshot and state lines write: only new files, by plain name, in this directory.
+  std::string output_dir = ".";
+  std::map<std::string, size_t> output_names;  // each name with the line that writes it
+  size_t line = 0;                 // the line being parsed
 };
 
 namespace {
@@ -245,6 +251,47 @@ void parse_key_name(const std::string& word, ScriptEvent& event) {
   throw ParseFailure{"unknown key " + quoted(word)};
 }
 
+// ---- outputs ----------------------------------------------------------------------------------
+
+// A plain name: a file in the output directory itself, never a folder above or below it, never a
+// hidden one (where programs keep their settings), nothing a terminal would act on.
+bool is_plain_name(const std::string& name) {
+  if (name.empty() || name.size() > 255 || name[0] == '.') return false;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
+// The path a screenshot or state line writes, checked before anything runs: a plain name, in an
+// output directory that exists, not yet taken by a file (nor a link), nor by an earlier line.
+std::string output_path(Script& script, const std::string& command, const std::string& name) {
+  const std::string dir = quoted(script.output_dir);
+  if (!is_plain_name(name)) {
+    throw ParseFailure{command + ": " + quoted(name) +
+                       " is not a plain file name (a script writes only new files, by name, into its output "
+                       "directory " + dir + ")"};
+  }
+  struct stat st {};
+  if (::stat(script.output_dir.c_str(), &st) != 0) {
+    throw ParseFailure{command + ": the output directory " + dir + ": " + std::strerror(errno)};
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    throw ParseFailure{command + ": the output directory " + dir + ": " + std::strerror(ENOTDIR)};
+  }
+  const std::string path = script.output_dir == "." ? name : script.output_dir + "/" + name;
+  if (::lstat(path.c_str(), &st) == 0) {
+    throw ParseFailure{command + ": " + quoted(name) +
+                       (S_ISLNK(st.st_mode) ? " is a symbolic link in " + dir + " (a script never writes through one)"
+                                            : " already exists in " + dir + " (a script never replaces a file)")};
+  }
+  if (errno != ENOENT) throw ParseFailure{command + ": " + quoted(name) + ": " + std::strerror(errno)};
+  const auto [at, added] = script.output_names.emplace(name, script.line);
+  if (!added) throw ParseFailure{command + ": " + quoted(name) + " is written by line " + std::to_string(at->second) + " already"};
+  return path;
+}
+
 // ---- commands ---------------------------------------------------------------------------------
 
 void expect_count(const std::vector<std::string>& words, size_t least, size_t most) {
@@ -333,10 +380,12 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
     }
     // One event for the whole text: its keys come at the same moment, one after the other.
     add_text(EventKind::text, words[1]);
-  } else if (command == "screenshot" || command == "state" || command == "drop") {
+  } else if (command == "screenshot" || command == "state") {
     expect_count(words, 2, 2);
-    add_text(command == "screenshot" ? EventKind::screenshot : command == "state" ? EventKind::state : EventKind::drop,
-             words[1]);
+    add_text(command == "screenshot" ? EventKind::screenshot : EventKind::state, output_path(script, command, words[1]));
+  } else if (command == "drop") {
+    expect_count(words, 2, 2);
+    add_text(EventKind::drop, words[1]);
   } else {
     throw ParseFailure{"unknown command " + quoted(command)};
   }
@@ -348,13 +397,15 @@ using NextLine = std::function<bool(std::string& line)>;
 // A UTF-8 byte-order mark, which some editors put at the start of a text file.
 constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 
-std::unique_ptr<Script> parse_script(const NextLine& next_line, ScriptError& error) {
+std::unique_ptr<Script> parse_script(const NextLine& next_line, const std::string& output_dir, ScriptError& error) {
   auto script = std::make_unique<Script>();
+  script->output_dir = output_dir;
   uint64_t cursor = 0;
   std::string line;
   size_t number = 0;
   while (next_line(line)) {
     ++number;
+    script->line = number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1 && line.starts_with(k_byte_order_mark)) line.erase(0, k_byte_order_mark.size());
     try {
@@ -377,6 +428,7 @@ std::unique_ptr<Script> parse_script(const NextLine& next_line, ScriptError& err
     }
   }
   script->end_ns = cursor;
+  script->output_names.clear();
   return script;
 }
 
@@ -420,13 +472,13 @@ bool apply_event(const ScriptEvent& e, const std::string& texts, Machine& m) {
       for (char c : text) type_character(m, c, KeyModifiers{});
       break;
     case EventKind::screenshot:
-      if (WriteResult r = write_screenshot_png(text, m.graphics); !r) {
+      if (WriteResult r = write_screenshot_png(text, m.graphics, Replacing::never); !r) {
         report_write_failure("screenshot", text, r);
         return false;
       }
       break;
     case EventKind::state:
-      if (WriteResult r = write_state_file(text, m); !r) {
+      if (WriteResult r = write_state_file(text, m, Replacing::never); !r) {
         report_write_failure("state file", text, r);
         return false;
       }
@@ -454,7 +506,8 @@ std::string describe_duration(uint64_t ns) {
 ScriptPlayer::ScriptPlayer(std::unique_ptr<Script> script) : script_(std::move(script)) {}
 ScriptPlayer::~ScriptPlayer() = default;
 
-std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, ScriptError& error) {
+std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, ScriptError& error,
+                                                  const std::string& output_dir) {
   size_t at = 0;
   auto next_line = [&](std::string& line) {
     if (at >= text.size()) return false;
@@ -464,13 +517,14 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(const std::string& text, Scrip
     at = end + 1;
     return true;
   };
-  std::unique_ptr<Script> script = parse_script(next_line, error);
+  std::unique_ptr<Script> script = parse_script(next_line, output_dir, error);
   if (!script) return nullptr;
   return std::unique_ptr<ScriptPlayer>(new ScriptPlayer(std::move(script)));
 }
 
 // The file is read as a stream, a line at a time: what is held is the events, never the text.
-std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, ScriptError& error) {
+std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, ScriptError& error,
+                                                 const std::string& output_dir) {
   auto cannot_read = [&](const std::string& reason) {
     error.line = 0;
     error.message = "cannot read the script: " + reason;
@@ -502,7 +556,7 @@ std::unique_ptr<ScriptPlayer> ScriptPlayer::load(const std::string& path, Script
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return true;
   };
-  std::unique_ptr<Script> script = parse_script(next_line, error);
+  std::unique_ptr<Script> script = parse_script(next_line, output_dir, error);
   const bool failed = std::ferror(file) != 0;
   const int read_error = errno;
   std::free(buffer);

@@ -23,9 +23,13 @@ struct ScriptError {
 // Replays a parsed script on a machine: events are due when the emulated clock reaches them.
 class ScriptPlayer {
  public:
-  // Parses the file; on failure answers nullptr and fills error.
-  static std::unique_ptr<ScriptPlayer> load(const std::string& path, ScriptError& error);
-  static std::unique_ptr<ScriptPlayer> parse(const std::string& text, ScriptError& error);
+  // Parses the file; on failure answers nullptr and fills error. The screenshot and state lines
+  // write only new files, named plainly, into output_dir: a line naming anything else (a path, a
+  // hidden name, a file or link already there, a name an earlier line writes) is refused here.
+  static std::unique_ptr<ScriptPlayer> load(const std::string& path, ScriptError& error,
+                                            const std::string& output_dir = ".");
+  static std::unique_ptr<ScriptPlayer> parse(const std::string& text, ScriptError& error,
+                                             const std::string& output_dir = ".");
   ~ScriptPlayer();
 
   // Applies every event whose time has come (mouse, keys, screenshots, state files). A wait idle

@@ -100,8 +100,8 @@ std::string state_json(const Machine& m) {
   return out + "}\n";
 }
 
-WriteResult write_state_file(const std::string& path, const Machine& m) {
-  OutputFile out(path);
+WriteResult write_state_file(const std::string& path, const Machine& m, Replacing replacing) {
+  OutputFile out(path, replacing);
   out.write(state_json(m));
   return out.commit();
 }

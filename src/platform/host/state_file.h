@@ -15,7 +15,7 @@ struct Machine;
 // current_color, linestyle, fillmask, palette, text_vector, font, cursor_shown, video_mode.
 std::string state_json(const Machine& m);
 // Writes state_json to path, whole or not at all (see OutputFile).
-WriteResult write_state_file(const std::string& path, const Machine& m);
+WriteResult write_state_file(const std::string& path, const Machine& m, Replacing replacing = Replacing::allowed);
 
 // A JSON string literal of text (quotes and escapes included).
 std::string json_string(std::string_view text);

@@ -32,23 +32,46 @@ var Quorlith = {
     return /^(https?:|\/|\.\.?\/)/.test(value) || /^[\w.\-\/]+\.txt$/.test(value);
   },
 
+  // Whether an address, resolved as the browser resolves it ('//host/x', '/\host/x' and
+  // 'https:host/x' all lead elsewhere), is on the page's own site.
+  isOwnAddress: function(value) {
+    try {
+      return new URL(value, window.location.href).origin === window.location.origin;
+    } catch (error) {
+      return false;
+    }
+  },
+
+  // The program never starts: the run dependency stays, and the page says why.
+  refuseScript: function(value, reason) {
+    Quorlith.message('cannot load the script ' + value + ': ' + reason);
+    Quorlith.ended(2);
+  },
+
   // Puts the script into the file system before the program starts (fetching it first when it
-  // is an address).
+  // is an address). A link may name only a script of the page's own site, so that no one can
+  // send a link that plays a script from somewhere else.
   loadScript: function(value) {
     if (!Quorlith.isScriptAddress(value)) {
       FS.writeFile('/script.txt', value);
       return;
     }
     addRunDependency('quorlith-script');
-    fetch(value).then(function(response) {
+    var elsewhere = 'not from this page\'s own site (' + window.location.origin + ')';
+    if (!Quorlith.isOwnAddress(value)) {
+      Quorlith.refuseScript(value, elsewhere);
+      return;
+    }
+    fetch(value, {credentials: 'same-origin'}).then(function(response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      // A redirect may lead elsewhere too.
+      if (response.url && !Quorlith.isOwnAddress(response.url)) throw new Error(elsewhere);
       return response.text();
     }).then(function(text) {
       FS.writeFile('/script.txt', text);
       removeRunDependency('quorlith-script');
     }).catch(function(error) {
-      Quorlith.message('cannot load the script ' + value + ': ' + error.message);
-      Quorlith.ended(2);
+      Quorlith.refuseScript(value, error.message);
     });
   },
 
