@@ -274,7 +274,8 @@ def foreign_scripts_are_refused(browser, base):
         said = browser.eval("Quorlith.messages.join('\\n')") or ""
         check(ended and "not from this page's own site (http://127.0.0.1:" in said,
               "?script=%s is refused with a message (%s)" % (address, said.splitlines()[-1] if said else "none"))
-        check(not any("foreign" in p for p in QuietHandler.requested), "?script=%s is not fetched" % address)
+        check(not any(p.split("?")[0].endswith("/foreign.txt") for p in QuietHandler.requested),
+              "?script=%s is not fetched" % address)
 
 
 def real_input_reaches_the_program(browser, base):
