@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "app/globals_table.h"
+#include "globals/globals.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/pc.h"
 #include "workspace/layout.h"
 
@@ -32,6 +34,26 @@ void put(std::vector<uint8_t>& out, uint64_t v, size_t n) {
   for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// The current font's file: its path names the folders (the home folder, the user's name) of the
+// machine it was registered on, so a whole snapshot keeps only the file's own name, and a
+// restore puts back the path of the font the library has set when it is that same file.
+bool is_font_path(const Global& g) { return g.data == static_cast<void*>(globals::core.font_info.filename); }
+
+const char* base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != 0; ++p) {
+    if (*p == '/' || *p == '\\') base = p + 1;
+  }
+  return base;
+}
+
+void restore_font_path() {
+  platform::_fontinfo set;
+  char* kept = globals::core.font_info.filename;
+  if (platform::_getfontinfo(&set) != 0 || std::strcmp(base_name(set.filename), base_name(kept)) != 0) return;
+  std::memcpy(kept, set.filename, sizeof set.filename);
+}
+
 std::vector<uint8_t> save(SnapshotScope scope) {
   const std::span<const Global> table = globals_table();
   std::vector<uint8_t> out;
@@ -45,6 +67,12 @@ std::vector<uint8_t> save(SnapshotScope scope) {
     out.insert(out.end(), f.name, f.name + len);
     put(out, static_cast<uint8_t>(f.width), 1);
     put(out, f.count, 2);
+    if (scope == SnapshotScope::whole && is_font_path(f)) {
+      const char* base = base_name(globals::core.font_info.filename);
+      const size_t length = std::strlen(base);
+      for (size_t i = 0; i < f.count; ++i) put(out, i < length ? static_cast<uint8_t>(base[i]) : 0, 1);
+      continue;
+    }
     for (size_t i = 0; i < f.count; ++i) put(out, static_cast<uint64_t>(value_of(f, i)), bytes_of(f.width));
   }
   return out;
@@ -127,6 +155,7 @@ bool restore(SnapshotScope scope, std::span<const uint8_t> data, bool apply, std
   for (size_t i = 0; i < table.size(); ++i) {
     for (size_t j = 0; j < values[i].size(); ++j) set_value(table[i], j, values[i][j]);
   }
+  if (scope == SnapshotScope::whole) restore_font_path();
   return true;
 }
 

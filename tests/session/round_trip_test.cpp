@@ -4,6 +4,7 @@
 // Quorlith still opens with the values it was saved with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,8 +25,17 @@ namespace {
 
 using Values = std::map<std::string, std::vector<int64_t>>;
 
-// Fonts enough for a font index other than "none"; a snapshot needs none of their glyphs.
+// Fonts enough for a font index other than "none"; a snapshot needs none of their glyphs, only
+// their names and sizes, by which a saved file finds its face again.
 constexpr size_t k_faces = 3;
+
+void register_faces(Machine& m) {
+  m.fonts.faces.resize(k_faces);
+  for (size_t i = 0; i < k_faces; ++i) {
+    m.fonts.faces[i].facename = "Face " + std::to_string(i);
+    m.fonts.faces[i].pixheight = static_cast<int16_t>(10 + i);
+  }
+}
 
 // Every member of the library's state, the font settings and the random state, by name. The
 // structs are bound whole, so a member added to one of them does not build here until it is
@@ -130,7 +140,7 @@ class SessionRoundTrip : public ::testing::Test {
   // A machine running the program's snapshot hooks, with fonts registered.
   static std::unique_ptr<Machine> program_machine() {
     auto m = std::make_unique<Machine>();
-    m->fonts.faces.resize(k_faces);
+    register_faces(*m);
     MachineBinding bound(*m);
     app::register_globals_snapshot();
     return m;
@@ -177,6 +187,7 @@ TEST_F(SessionRoundTrip, a_saved_session_opens_with_every_setting_and_every_glob
   OpenedFile opened;
   ASSERT_TRUE(decode_session_png(png, opened, error)) << error;
   ASSERT_TRUE(opened.session);
+  EXPECT_EQ(fit_font(*opening, *opened.session), "");
   ASSERT_TRUE(check_snapshot(*opening, *opened.session, error)) << error;
   apply_snapshot(*opening, *opened.session);
   Values now = settings_of(*opening);
@@ -265,7 +276,7 @@ std::vector<uint8_t> first_version_payload() {
 // What the machine that saved it had: the settings above and one more pixel.
 std::unique_ptr<Machine> first_version_machine() {
   auto m = std::make_unique<Machine>();
-  m->fonts.faces.resize(k_faces);
+  register_faces(*m);
   set_every_setting(*m);
   m->graphics.fb.row(100)[200] = 9;
   return m;
@@ -277,8 +288,9 @@ TEST(SessionFormat, a_payload_of_the_first_version_reads_with_the_values_it_was_
   std::string error;
   ASSERT_TRUE(decode_snapshot(payload, s, error)) << error;
   auto opened = std::make_unique<Machine>();
-  opened->fonts.faces.resize(k_faces);
+  register_faces(*opened);
   session_test::install(*opened);
+  EXPECT_EQ(fit_font(*opened, s), "") << "its font's index is among the faces here";
   ASSERT_TRUE(check_snapshot(*opened, s, error)) << error;
   apply_snapshot(*opened, s);
   const Values want = settings_of(*first_version_machine());
@@ -287,12 +299,58 @@ TEST(SessionFormat, a_payload_of_the_first_version_reads_with_the_values_it_was_
   EXPECT_EQ(session_test::program.drawing_global, 5);
   EXPECT_EQ(session_test::program.setting, 77);
 
-  // Written again, its raw bytes are the same: the header holds their length and checksum.
-  const std::vector<uint8_t> again = encode_snapshot(s);
+  // Saved again it is of the current version, its font named by face, and opens the same.
+  const std::vector<uint8_t> again = encode_snapshot(take_snapshot(*opened));
   ASSERT_GE(again.size(), 16u);
-  ASSERT_GE(payload.size(), 16u);
-  EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 16),
-            std::vector<uint8_t>(payload.begin(), payload.begin() + 16));
+  EXPECT_EQ(again[4] | again[5] << 8, k_snapshot_version);
+  Snapshot reread;
+  ASSERT_TRUE(decode_snapshot(again, reread, error)) << error;
+  ASSERT_TRUE(reread.face);
+  EXPECT_EQ(reread.face->facename, opened->fonts.faces[2].facename);
+  auto elsewhere = std::make_unique<Machine>();
+  register_faces(*elsewhere);
+  std::reverse(elsewhere->fonts.faces.begin(), elsewhere->fonts.faces.end());
+  session_test::install(*elsewhere);
+  EXPECT_EQ(fit_font(*elsewhere, reread), "");
+  apply_snapshot(*elsewhere, reread);
+  EXPECT_EQ(elsewhere->fonts.settings.current, 0) << "the same face, registered in another place";
+}
+
+// A file saved under one font set opens under another: the same face and size found wherever it
+// is registered; a face not here gives way to the first registered one, and the open says so.
+TEST(SessionFormat, a_saved_font_is_found_by_its_face_and_size_else_the_first_face_stands_in) {
+  auto saving = std::make_unique<Machine>();
+  register_faces(*saving);
+  saving->fonts.settings.current = 1;
+  const std::vector<uint8_t> payload = encode_snapshot(take_snapshot(*saving));
+  struct Case {
+    const char* what;
+    std::vector<std::string> here;  // the faces registered where it opens
+    int current;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"the same faces", {"Face 0", "Face 1", "Face 2"}, 1, ""},
+      {"in another order", {"Face 2", "Face 1"}, 1, ""},
+      {"the face missing", {"Face 2", "Face 0"}, 0,
+       "its font \"Face 1\" 11 pixels high is not among the fonts here: the text goes on in \"Face 2\" 12 pixels high"},
+      {"no fonts at all", {}, -1,
+       "its font \"Face 1\" 11 pixels high is not among the fonts here: the text goes on with no font"},
+  };
+  for (const Case& c : cases) {
+    auto opening = std::make_unique<Machine>();
+    for (const std::string& name : c.here) {
+      FontFace f;
+      f.facename = name;
+      f.pixheight = static_cast<int16_t>(10 + (name.back() - '0'));
+      opening->fonts.faces.push_back(f);
+    }
+    Snapshot s;
+    std::string error;
+    ASSERT_TRUE(decode_snapshot(payload, s, error)) << error;
+    EXPECT_EQ(fit_font(*opening, s), c.note) << c.what;
+    EXPECT_EQ(s.font.current, c.current) << c.what;
+  }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(SessionFileTest, bad_files_are_refused_with_their_reason) {
        "damaged"},
       {"wrong chunk length", wrong_length, "damaged"},
       {"bad checksum", patched(12, static_cast<uint8_t>(payload[12] ^ 0xFF)), "checksum"},
-      {"newer version", patched(4, 2), "newer"},
+      {"newer version", patched(4, k_snapshot_version + 1), "newer"},
       {"not our chunk", patched(0, 'X'), "not Quorlith's"},
       {"compressed data damaged", patched(payload.size() - 3, static_cast<uint8_t>(payload[payload.size() - 3] ^ 0x55)),
        "damaged"},

@@ -405,7 +405,10 @@ void Session::open(Machine& m, Request& r) {
     }
     r.file = std::move(file);
   }
+  std::string font_note;
   if (r.file->session) {
+    // Saved under other fonts, it opens all the same, with the fallback said.
+    font_note = fit_font(m, *r.file->session);
     if (!check_snapshot(m, *r.file->session, error)) {
       refuse(m, "cannot open " + escaped(r.path) + ": its session does not fit: " + error);
       return;
@@ -415,7 +418,7 @@ void Session::open(Machine& m, Request& r) {
     // An ordinary picture changes the drawing: the next safe point keeps a step before it.
     draw_picture(m, r.file->picture);
   }
-  say(m, "Opened " + escaped(file_name(r.path)));
+  say(m, "Opened " + escaped(file_name(r.path)) + (font_note.empty() ? "" : " (" + font_note + ")"));
 }
 
 }  // namespace platform

@@ -2,16 +2,19 @@
 //
 // Payload: "QRLS", u16 version, u16 zero, u32 length and u32 CRC-32 of the raw bytes, then the raw
 // bytes zlib-compressed. Raw: u16 width, u16 height, the screen, 16 u32 palette values, the
-// library's settings and the random seed (each_setting), u32 length and the program's globals.
-// Little-endian.
+// library's settings and the random seed (each_setting), the current font's face (version 2: u8
+// 1 and u8 length, its name, u8 vector, s16 pixheight, s16 pixwidth; or u8 0 for none), u32
+// length and the program's globals. Little-endian.
 #include "platform/session/snapshot.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "platform/host/message_text.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -44,9 +47,10 @@ static_assert(sizeof(FontSettings::current) == 4 && sizeof(bool) == 1);
 // Every setting a snapshot carries besides the screen, the palette and the program's globals,
 // once, in the payload's order, each with the values a file may hold: encode and decode both
 // walk it. The structs are bound whole, so a member added to DrawingSettings or FontSettings
-// does not build until it is placed here.
+// does not build until it is placed here. Version 1 holds the font's index; later ones its face
+// (SavedFace, after these).
 template <class S, class Visit>
-void each_setting(S& s, Visit&& visit) {
+void each_setting(S& s, uint16_t version, Visit&& visit) {
   auto& [color, origin, position, linestyle, fill_solid, fillmask, text_position, text_color] = s.drawing;
   visit(color, k_color_index);
   visit(origin.xcoord, k_any);
@@ -59,9 +63,9 @@ void each_setting(S& s, Visit&& visit) {
   visit(text_position.row, k_text_row);
   visit(text_position.col, k_text_col);
   visit(text_color, k_color_index);
-  // Checked against the registered fonts when the snapshot is checked for this machine.
+  // Fitted to the registered fonts when a file is opened (fit_font).
   auto& [current, scaled_height, scaled_width, text_vector] = s.font;
-  visit(current, k_any);
+  if (version == 1) visit(current, k_any);
   visit(scaled_height, k_any);
   visit(scaled_width, k_any);
   visit(text_vector.xcoord, k_any);
@@ -128,6 +132,42 @@ struct SettingReader {
 
 bool is_color_value(uint32_t v) { return (v & ~uint32_t{0x3F3F3F}) == 0; }
 
+void put_face(std::vector<uint8_t>& out, const std::optional<SavedFace>& face) {
+  put(out, face ? 1 : 0, 1);
+  if (!face) return;
+  const size_t n = std::min<size_t>(face->facename.size(), 255);
+  put(out, n, 1);
+  out.insert(out.end(), face->facename.begin(), face->facename.begin() + static_cast<std::ptrdiff_t>(n));
+  put(out, face->vector ? 1 : 0, 1);
+  put(out, static_cast<uint16_t>(face->pixheight), 2);
+  put(out, static_cast<uint16_t>(face->pixwidth), 2);
+}
+
+// False when the bytes cannot be a face (the reader's ok tells a cut short one).
+bool take_face(Reader& in, std::optional<SavedFace>& face) {
+  const uint64_t present = in.take(1);
+  if (present == 0) return true;
+  if (present != 1) return false;
+  SavedFace f;
+  const auto name = in.bytes(in.take(1));
+  f.facename.assign(name.begin(), name.end());
+  const uint64_t vector = in.take(1);
+  f.pixheight = static_cast<int16_t>(in.take(2));
+  f.pixwidth = static_cast<int16_t>(in.take(2));
+  if (vector > 1) return false;
+  f.vector = vector == 1;
+  face = f;
+  return true;
+}
+
+SavedFace face_of(const FontFace& f) { return SavedFace{f.facename, f.vector, f.pixheight, f.pixwidth}; }
+
+// "\"Helv\" 18 pixels high" (or "\"Roman\", a stroke font"): a face for a message.
+std::string describe(const SavedFace& f) {
+  if (f.vector) return quoted(f.facename) + ", a stroke font";
+  return quoted(f.facename) + " " + std::to_string(f.pixheight) + " pixels high";
+}
+
 }  // namespace
 
 Snapshot take_snapshot(const Machine& m) {
@@ -137,9 +177,34 @@ Snapshot take_snapshot(const Machine& m) {
   s.palette = g.palette;
   s.drawing = g.settings;
   s.font = m.fonts.settings;
+  const int current = m.fonts.settings.current;
+  if (current >= 0 && current < static_cast<int>(m.fonts.faces.size())) {
+    s.face = face_of(m.fonts.faces[static_cast<size_t>(current)]);
+  }
   s.random_seed = m.random.seed;
   if (m.program_snapshot.save) s.program = m.program_snapshot.save(SnapshotScope::whole);
   return s;
+}
+
+std::string fit_font(const Machine& m, Snapshot& s) {
+  const std::vector<FontFace>& faces = m.fonts.faces;
+  std::string missing;
+  if (s.face) {
+    for (size_t i = 0; i < faces.size(); ++i) {
+      if (face_of(faces[i]) == *s.face) {
+        s.font.current = static_cast<int>(i);
+        return "";
+      }
+    }
+    missing = "its font " + describe(*s.face);
+  } else if (s.font.current >= -1 && s.font.current < static_cast<int>(faces.size())) {
+    return "";  // no font, or a first version's index that is here
+  } else {
+    missing = "its font (number " + std::to_string(s.font.current + 1) + " where it was saved)";
+  }
+  s.font.current = faces.empty() ? -1 : 0;
+  return missing + " is not among the fonts here: the text goes on " +
+         (faces.empty() ? std::string("with no font") : "in " + describe(face_of(faces[0])));
 }
 
 bool check_snapshot(const Machine& m, const Snapshot& s, std::string& error) {
@@ -179,7 +244,8 @@ std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   put(raw, k_screen_height, 2);
   raw.insert(raw.end(), s.screen.begin(), s.screen.end());
   for (uint32_t v : s.palette) put(raw, v, 4);
-  each_setting(s, SettingWriter{raw});
+  each_setting(s, k_snapshot_version, SettingWriter{raw});
+  put_face(raw, s.font.current >= 0 ? s.face : std::nullopt);
   put(raw, s.program.size(), 4);
   raw.insert(raw.end(), s.program.begin(), s.program.end());
 
@@ -211,7 +277,7 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
   const auto crc = static_cast<uint32_t>(head.take(4));
   if (!head.ok) return fail("its session data is cut short");
   if (version > k_snapshot_version) return fail("its session was saved by a newer Quorlith");
-  if (version != k_snapshot_version) return fail("its session data has an unknown version");
+  if (version != 1 && version != k_snapshot_version) return fail("its session data has an unknown version");
   if (raw_len > k_max_raw) return fail("its session data is too large");
 
   std::vector<uint8_t> raw(raw_len);
@@ -229,7 +295,8 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
   r.screen.assign(screen.begin(), screen.end());
   for (uint32_t& v : r.palette) v = static_cast<uint32_t>(in.take(4));
   SettingReader settings{in};
-  each_setting(r, settings);
+  each_setting(r, version, settings);
+  if (version >= 2 && !take_face(in, r.face) && in.ok) return fail("its font is damaged");
   const auto program_len = in.take(4);
   auto program = in.bytes(program_len);
   if (!in.ok) return fail("its session data is cut short");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,16 +16,32 @@ namespace platform {
 
 struct Machine;
 
+// A font's face as a saved session names it: by its name and size, so that the file opens
+// wherever the same face is registered, in whatever order and under whatever path.
+struct SavedFace {
+  std::string facename;
+  bool vector = false;
+  int16_t pixheight = 0, pixwidth = 0;
+  bool operator==(const SavedFace&) const = default;
+};
+
 struct Snapshot {
   std::vector<uint8_t> screen;  // k_screen_width * k_screen_height palette indices
   std::array<uint32_t, 16> palette{};
   DrawingSettings drawing;
   FontSettings font;  // its face as an index among the registered fonts, -1 for none
+  // The current font's face by name and size: what a saved file keeps in place of the index. A
+  // file read back has only this until fit_font finds the face among the registered ones.
+  std::optional<SavedFace> face;
   uint32_t random_seed = 1;
   std::vector<uint8_t> program;  // the program's globals, whole scope
 };
 
 Snapshot take_snapshot(const Machine& m);
+// Sets the font index of a snapshot read from a file: the registered face of the same name and
+// size, else the program's fallback, the first registered face (none when there is none). Answers
+// what was put in its place ("" when the face is here), for the message of the open.
+std::string fit_font(const Machine& m, Snapshot& s);
 // Whether `s` fits this machine: its font among the registered ones, the program's globals in
 // range. Nothing is changed.
 bool check_snapshot(const Machine& m, const Snapshot& s, std::string& error);
@@ -37,7 +54,8 @@ std::vector<uint8_t> encode_snapshot(const Snapshot& s);
 // value the library could not have. The program's globals are checked by check_snapshot.
 bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string& error);
 
-// The payload's format version; a newer one is refused.
-inline constexpr uint16_t k_snapshot_version = 1;
+// The payload's format version; a newer one is refused. Version 1 held the font as its index
+// among the fonts registered when it was saved; version 2 holds its face by name and size.
+inline constexpr uint16_t k_snapshot_version = 2;
 
 }  // namespace platform
