@@ -4,6 +4,7 @@
 Serves build-web/ on a local port, loads the page and checks that
   - a scripted run (?script= and ?speed=max) leaves the same screen (palette indices read back
     through the page's exported call) and the same state as the headless run of the program;
+  - a bad script (?script=) is refused: the start ends with the parser's message on the page;
   - real mouse and key events reach the program: a colour pick, a drawn rectangle, F6, Esc then N;
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
   - the page's files stay under 2 MB.
@@ -240,6 +241,29 @@ def scripted_run_matches_headless(browser, base, args, script_path, seed):
                 print("      %s: page %s, headless %s" % (k, web_state.get(k), native_state.get(k)))
 
 
+# Scripts the parser refuses, each failing at another depth of it (the line's words, a command,
+# a key name), with the message the page must show.
+BAD_SCRIPTS = [
+    ('wait 1s\ntype "unclosed\n', 'script line 2: missing closing quote'),
+    ('wait 1s\nfrobnicate 3\n', 'script line 2: unknown command "frobnicate"'),
+    ('key Hyper+q\n', 'script line 1: unknown key "Hyper+q"'),
+]
+
+
+def a_bad_script_is_refused_with_its_message(browser, base):
+    """The page catches the parser's exception (it catches them in one function only): a bad
+    script ends the start with status 2 and its message shown, not with an abort."""
+    for script, message in BAD_SCRIPTS:
+        browser.eval("window.previousPage = true")
+        browser.send("Page.navigate", url=base + "?" + urllib.parse.urlencode({"script": script, "speed": "max"}))
+        ended = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && "
+                                 "Quorlith.endedStatus !== null && Quorlith.endedStatus", 20)
+        shown = browser.eval("document.getElementById('status').textContent")
+        check(ended == 2 and shown == message,
+              "a bad ?script= is refused with its message on the page (%r: ended %s, shown %r)" % (message, ended, shown))
+        check(browser.eval("!document.getElementById('ended').hidden"), "the page says the program has ended")
+
+
 def drawing(screen):
     """The drawing area's inside (the coordinate readout above it follows the pointer)."""
     return b"".join(screen[y * W + 107:y * W + 632] for y in range(46, 440))
@@ -439,6 +463,7 @@ def main():
         for i, script in enumerate(args.script):
             scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
         foreign_scripts_are_refused(browser, base)
+        a_bad_script_is_refused_with_its_message(browser, base)
         real_input_reaches_the_program(browser, base)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))

@@ -68,6 +68,14 @@ struct Script {
   size_t line = 0;                 // the line being parsed
 };
 
+// Parses one line of a script into `script`; false, with the reason in `failure`, when the line
+// is wrong. The one function that catches a parse failure: the page lets exceptions be caught
+// only in functions its build names (EXCEPTION_CATCHING_ALLOWED in src/platform/web/CMakeLists.txt),
+// so this one has a C name, which no change of signature or namespace alters, and is never
+// inlined, which would move the catch into a caller the list does not name.
+extern "C" [[gnu::noinline]] bool quorlith_parse_script_line(const std::string& line, Script& script,
+                                                             uint64_t& cursor, std::string& failure);
+
 namespace {
 
 constexpr uint64_t k_ns_per_s = 1000000000ULL;
@@ -408,23 +416,17 @@ std::unique_ptr<Script> parse_script(const NextLine& next_line, const std::strin
     script->line = number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1 && line.starts_with(k_byte_order_mark)) line.erase(0, k_byte_order_mark.size());
-    try {
-      std::vector<std::string> words;
-      std::vector<bool> is_quoted;
-      split_line(line, words, is_quoted);
-      if (words.empty()) continue;
-      const size_t first = script->events.size();
-      parse_command(words, is_quoted, *script, cursor);
-      for (size_t i = first; i < script->events.size(); ++i) {
-        const ScriptEvent& e = script->events[i];
-        if (e.kind == EventKind::wait_idle) {
-          script->idle_waits[static_cast<size_t>(e.a)].line = static_cast<int>(std::min<size_t>(number, INT_MAX));
-        }
-      }
-    } catch (const ParseFailure& failure) {
+    const size_t first = script->events.size();
+    if (std::string failure; !quorlith_parse_script_line(line, *script, cursor, failure)) {
       error.line = static_cast<int>(std::min<size_t>(number, INT_MAX));  // a 2 GB script of empty lines
-      error.message = failure.message;
+      error.message = failure;
       return nullptr;
+    }
+    for (size_t i = first; i < script->events.size(); ++i) {
+      const ScriptEvent& e = script->events[i];
+      if (e.kind == EventKind::wait_idle) {
+        script->idle_waits[static_cast<size_t>(e.a)].line = static_cast<int>(std::min<size_t>(number, INT_MAX));
+      }
     }
   }
   script->end_ns = cursor;
@@ -500,6 +502,20 @@ std::string describe_duration(uint64_t ns) {
 }
 
 }  // namespace
+
+extern "C" bool quorlith_parse_script_line(const std::string& line, Script& script, uint64_t& cursor,
+                                           std::string& failure) {
+  try {
+    std::vector<std::string> words;
+    std::vector<bool> is_quoted;
+    split_line(line, words, is_quoted);
+    if (!words.empty()) parse_command(words, is_quoted, script, cursor);
+    return true;
+  } catch (const ParseFailure& f) {
+    failure = f.message;
+    return false;
+  }
+}
 
 // ---- ScriptPlayer -----------------------------------------------------------------------------
 
