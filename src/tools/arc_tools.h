@@ -7,7 +7,8 @@ namespace tools {
 
 // The arc (fill_type 1) or the filled pie (any other value) of an ellipse centred on the focus
 // point, defined by three further left presses anywhere on the screen: the bounding box, the
-// start ray, the end ray. Runs its own loop until the figure is drawn or Esc is pressed.
+// start ray, the end ray. Stays in a loop of its own until the figure is finished or Esc gives
+// it up.
 void draw_arc(int16_t fill_type);
 
 // The square around the focus point with one corner at logical (x, y), the others that point
