@@ -149,6 +149,14 @@ class Browser:
         self.send("Page.navigate", url=url)
         return self.wait_for("typeof Quorlith !== 'undefined' && Quorlith.readyAt !== null", 20)
 
+    def open_refused(self, url):
+        """Opens a page whose start is to be refused (it never paints): its ended status, or None
+        when it has not ended. The mark tells the new page from the one before it."""
+        self.eval("window.previousPage = true")
+        self.send("Page.navigate", url=url)
+        return self.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && "
+                             "Quorlith.endedStatus !== null && Quorlith.endedStatus", 20)
+
     # Real input events, at screen pixels of the PC.
     def page_point(self, x, y):
         r = self.eval("(function(){var r=Quorlith.canvas.getBoundingClientRect();"
@@ -254,10 +262,7 @@ def a_bad_script_is_refused_with_its_message(browser, base):
     """The page catches the parser's exception (it catches them in one function only): a bad
     script ends the start with status 2 and its message shown, not with an abort."""
     for script, message in BAD_SCRIPTS:
-        browser.eval("window.previousPage = true")
-        browser.send("Page.navigate", url=base + "?" + urllib.parse.urlencode({"script": script, "speed": "max"}))
-        ended = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && "
-                                 "Quorlith.endedStatus !== null && Quorlith.endedStatus", 20)
+        ended = browser.open_refused(base + "?" + urllib.parse.urlencode({"script": script, "speed": "max"}))
         shown = browser.eval("document.getElementById('status').textContent")
         check(ended == 2 and shown == message,
               "a bad ?script= is refused with its message on the page (%r: ended %s, shown %r)" % (message, ended, shown))
@@ -293,8 +298,7 @@ def foreign_scripts_are_refused(browser, base):
     for address in ("//%s/foreign.txt" % host, "/\\%s/foreign.txt" % host, "https:%s/foreign.txt" % host,
                     "%s/foreign.txt" % other):
         del QuietHandler.requested[:]
-        browser.open(base + "?" + urllib.parse.urlencode({"script": address}))
-        ended = browser.wait_for("Quorlith.endedStatus === 2", 10) is True
+        ended = browser.open_refused(base + "?" + urllib.parse.urlencode({"script": address})) == 2
         said = browser.eval("Quorlith.messages.join('\\n')") or ""
         check(ended and "not from this page's own site (http://127.0.0.1:" in said,
               "?script=%s is refused with a message (%s)" % (address, said.splitlines()[-1] if said else "none"))
