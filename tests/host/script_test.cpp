@@ -44,6 +44,7 @@ TEST(Script, bad_lines_are_reported_with_their_line_number) {
       {"type \"abc\n", 1, "quote"},
       {"type abc\n", 1, "double quotes"},
       {"screenshot\n", 1, "missing argument"},
+      {"close now\n", 1, "too many arguments"},
       // Each number is bounded to what its command can mean, and wait says which part is wrong.
       {"wait 86401s\n", 1, "wait: \"86401s\" is longer than a day"},
       {"wait 1000000000s\n", 1, "longer than a day"},

@@ -33,7 +33,7 @@ namespace platform {
 // ---- events -----------------------------------------------------------------------------------
 
 enum class EventKind : uint8_t {
-  move, place, press, release, mickeys, named_key, character_key, text, screenshot, state, drop, wait_idle
+  move, place, press, release, mickeys, named_key, character_key, text, screenshot, state, drop, wait_idle, close
 };
 
 // One event in 24 bytes, so that a long script costs little to hold: its text, if any, lies in
@@ -394,6 +394,9 @@ void parse_command(const std::vector<std::string>& words, const std::vector<bool
   } else if (command == "drop") {
     expect_count(words, 2, 2);
     add_text(EventKind::drop, words[1]);
+  } else if (command == "close") {
+    expect_count(words, 1, 1);
+    add(EventKind::close);
   } else {
     throw ParseFailure{"unknown command " + quoted(command)};
   }
@@ -489,6 +492,8 @@ bool apply_event(const ScriptEvent& e, const std::string& texts, Machine& m) {
       if (m.host != nullptr) m.host->open_file(m, text);
       break;
     case EventKind::wait_idle: break;  // the player waits (ScriptPlayer::apply_due)
+    // The window closed by its user: the run ends at once, as the window's close button ends it.
+    case EventKind::close: throw WindowClosed{};
   }
   return true;
 }
