@@ -359,7 +359,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::puts("quorlith " QUORLITH_VERSION);
+    std::fputs("quorlith " QUORLITH_VERSION "\n"
+               "Copyright (C) 2026 The Quorlith developers\n"
+               "License MIT: <https://opensource.org/licenses/MIT>\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               stdout);
     return 0;
   }
 

@@ -72,7 +72,10 @@ TEST(Options, help_prints_usage_on_stdout_and_version_the_version) {
   EXPECT_EQ(help.err, "");
   RunResult version = run_binary({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quorlith " QUORLITH_TEST_VERSION "\n");
+  EXPECT_THAT(version.out, StartsWith("quorlith " QUORLITH_TEST_VERSION "\n"
+                                      "Copyright (C) 2026 The Quorlith developers\n"
+                                      "License MIT: <https://opensource.org/licenses/MIT>\n"));
+  EXPECT_EQ(version.err, "");
 }
 
 // ---- runs of the whole program ----------------------------------------------------------------

@@ -27,7 +27,8 @@ check_installed_files() {
   local prefix=$1 missing=0 f
   local files=(bin/quorlith
     share/quorlith/fonts/{COURIER,HELV,TMSRMN,MODERN,SCRIPT,ROMAN}.FON
-    share/quorlith/fonts/OFL-1.1.txt share/quorlith/fonts/HERSHEY.txt
+    share/doc/quorlith/OFL-1.1.txt share/doc/quorlith/HERSHEY.txt share/doc/quorlith/copyright
+    share/doc/quorlith/changelog.gz
     share/applications/org.quorlith.Quorlith.desktop
     share/metainfo/org.quorlith.Quorlith.metainfo.xml
     share/man/man1/quorlith.1.gz)
