@@ -139,11 +139,8 @@ void print_table(const std::map<std::string, Times>& times) {
                 shown(their_median).c_str(), ratio(median, their_median).c_str(), shown(best).c_str(),
                 shown(their_best).c_str(), ratio(best, their_best).c_str());
   }
-  for (const platform::planes::RowConversion& kernel : platform::planes::row_conversions())
-    if (kernel.supported) {
-      std::printf("\nThe library's image store and put ran in the %s kernel.\n", kernel.name);
-      break;
-    }
+  std::printf("\nThe library's image store and put ran in the %s kernel.\n",
+              platform::planes::chosen_row_conversion().name);
 }
 
 }  // namespace

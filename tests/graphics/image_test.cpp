@@ -290,3 +290,38 @@ TEST_F(ImageBlocks, portable_wide_blocks_match_the_reference) {
 
 }  // namespace
 }  // namespace gfx_test
+
+namespace gfx_test {
+namespace {
+
+// The kernel a forcing name picks from a list where the fastest is not run by the processor.
+TEST(ImageKernelChoice, a_forced_name_picks_a_runnable_kernel_and_any_other_is_refused_aloud) {
+  const planes::RowConversion list[] = {{"fastest", false, nullptr, nullptr},
+                                        {"middle", true, nullptr, nullptr},
+                                        {"portable", true, nullptr, nullptr}};
+  const struct {
+    const char* forced;
+    const char* picked;
+    const char* complaint;  // a part of it, or "" for none
+  } cases[] = {
+      {nullptr, "middle", ""},
+      {"", "middle", ""},
+      {"portable", "portable", ""},
+      {"middle", "middle", ""},
+      {"fastest", "middle", "QUORLITH_IMAGE_KERNEL=fastest: this processor cannot run the fastest kernel; using middle"},
+      {"avx9", "middle", "QUORLITH_IMAGE_KERNEL=avx9 names no image kernel (they are fastest, middle, portable)"},
+      {"Portable", "middle", "names no image kernel"},
+  };
+  for (const auto& c : cases) {
+    std::string complaint;
+    const planes::RowConversion& got = planes::pick_row_conversion(list, c.forced, complaint);
+    EXPECT_STREQ(got.name, c.picked) << (c.forced ? c.forced : "(unset)");
+    if (*c.complaint == '\0')
+      EXPECT_EQ(complaint, "") << (c.forced ? c.forced : "(unset)");
+    else
+      EXPECT_NE(complaint.find(c.complaint), std::string::npos) << complaint;
+  }
+}
+
+}  // namespace
+}  // namespace gfx_test

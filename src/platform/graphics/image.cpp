@@ -5,7 +5,10 @@
 // index, the leftmost pixel in the most significant bit, padding bits zero.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -56,6 +59,15 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
 }
 #endif
 
+#if defined(QUORLITH_AVX2_PLANES)
+[[gnu::target("avx2"), gnu::flatten]] void store_rows_avx2(const planes::StoreJob& j) {
+  planes::store_rows<planes::Avx2>(j);
+}
+[[gnu::target("avx2"), gnu::flatten]] void put_rows_avx2(const planes::PutJob& j) {
+  planes::put_rows<planes::Avx2>(j);
+}
+#endif
+
 std::vector<planes::RowConversion> list_row_conversions() {
   std::vector<planes::RowConversion> list;
 #if defined(__x86_64__)
@@ -69,15 +81,11 @@ std::vector<planes::RowConversion> list_row_conversions() {
   list.push_back({"wide_permute", permute, store_rows_wide_permute, put_rows_wide_permute});
   list.push_back({"wide", wide, store_rows_wide, put_rows_wide});
 #endif
+#if defined(QUORLITH_AVX2_PLANES)
+  list.push_back({"avx2", __builtin_cpu_supports("avx2") != 0, store_rows_avx2, put_rows_avx2});
+#endif
   list.push_back({"narrow", true, store_rows_narrow, put_rows_narrow});
   return list;
-}
-
-const planes::RowConversion& chosen_row_conversion() {
-  static const planes::RowConversion chosen = *std::find_if(
-      planes::row_conversions().begin(), planes::row_conversions().end(),
-      [](const planes::RowConversion& c) { return c.supported; });
-  return chosen;
 }
 
 }  // namespace
@@ -85,6 +93,32 @@ const planes::RowConversion& chosen_row_conversion() {
 std::span<const planes::RowConversion> planes::row_conversions() {
   static const std::vector<RowConversion> list = list_row_conversions();
   return list;
+}
+
+const planes::RowConversion& planes::pick_row_conversion(std::span<const RowConversion> list, const char* forced,
+                                                         std::string& complaint) {
+  const RowConversion* first = &*std::find_if(list.begin(), list.end(), [](const RowConversion& c) { return c.supported; });
+  if (forced == nullptr || *forced == '\0') return *first;
+  std::string name = forced;
+  auto named = std::find_if(list.begin(), list.end(), [&](const RowConversion& c) { return name == c.name; });
+  if (named != list.end() && named->supported) return *named;
+  std::string known;
+  for (const RowConversion& c : list) known += std::string(known.empty() ? "" : ", ") + c.name;
+  complaint = "QUORLITH_IMAGE_KERNEL=" + name +
+              (named == list.end() ? " names no image kernel (they are " + known + ")"
+                                   : ": this processor cannot run the " + name + " kernel") +
+              "; using " + first->name + "\n";
+  return *first;
+}
+
+const planes::RowConversion& planes::chosen_row_conversion() {
+  static const RowConversion& chosen = []() -> const RowConversion& {
+    std::string complaint;
+    const RowConversion& c = pick_row_conversion(row_conversions(), std::getenv("QUORLITH_IMAGE_KERNEL"), complaint);
+    if (!complaint.empty()) std::fputs(complaint.c_str(), stderr);
+    return c;
+  }();
+  return chosen;
 }
 
 int32_t _imagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -112,7 +146,7 @@ void _getimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<std::by
                        static_cast<int>((w + 7) / 8), 0, 0, out + k_header, out + image_bytes(w, h)};
   job.v_lo = std::max(0, -left);  // the image's columns on the screen: v_lo..v_hi-1
   job.v_hi = static_cast<int>(std::min<int64_t>(w, raster::k_w - left));
-  chosen_row_conversion().store(job);
+  planes::chosen_row_conversion().store(job);
   int rows = std::max(0, std::min(top + job.h, raster::k_h) - std::max(top, 0));
   m.spend(Cost::pixel_read, static_cast<uint64_t>(rows) * static_cast<uint64_t>(std::max(0, job.v_hi - job.v_lo)));
 }
@@ -131,7 +165,7 @@ void _putimage(int16_t x, int16_t y, std::span<const std::byte> image, int16_t a
     return gfx::finish(m, 0);
 
   planes::PutJob job{g.fb.pixels.data(), left, top, w, h, (w + 7) / 8, in + k_header, in + image_bytes(w, h), action};
-  chosen_row_conversion().put(job);
+  planes::chosen_row_conversion().put(job);
   gfx::finish(m, static_cast<uint64_t>(w) * h);
 }
 

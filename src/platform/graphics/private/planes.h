@@ -11,11 +11,12 @@
 // pixels. What remains is moving bytes between lanes. (The affine kernel mirrors lanes of one
 // group each, the high bits of the pixels landing in bytes 3..0, where they are dropped.)
 //
-// Three kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
+// Four kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
 // unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
 // one byte permutation, worth it only where the processor has 64-byte vectors; `Affine` (128
 // pixels, x86-64 only) does the mirror in one instruction of the processors that have GF(2)
-// affine transforms, the one place where a portable vector type has no equivalent. image.cpp
+// affine transforms, one of the two places where a portable vector type has no equivalent;
+// `Avx2` (64 pixels, x86-64 only) stores with the other, the byte-mask instruction. image.cpp
 // picks one at run time; all give exactly the same bytes.
 //
 // The last section walks an image's rows block by block: the whole blocks of every row first,
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "platform/graphics/graphics.h"
 
@@ -37,6 +39,7 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define QUORLITH_AFFINE_PLANES 1
+#define QUORLITH_AVX2_PLANES 1
 #endif
 
 // Vector values passed between inline helpers: the compilers note that their calling
@@ -56,6 +59,7 @@ using U16x8 = uint16_t __attribute__((vector_size(16)));
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 using U64x2 = uint64_t __attribute__((vector_size(16)));
 using U8x32 = uint8_t __attribute__((vector_size(32)));
+using U64x4 = uint64_t __attribute__((vector_size(32)));
 using U8x64 = uint8_t __attribute__((vector_size(64)));
 using U64x8 = uint64_t __attribute__((vector_size(64)));
 
@@ -335,6 +339,68 @@ struct Affine {
 
 #endif
 
+// ---- 64 pixels in 32-byte vectors (AVX2) ------------------------------------------------------
+
+#if defined(QUORLITH_AVX2_PLANES)
+
+// For processors with 32-byte vectors and no AVX-512. A store gathers each plane's bits with
+// the byte-mask instruction (bit 7 of every byte), which has no portable form; a put builds the
+// mirror's lanes with in-lane byte shuffles and mirrors them as Narrow does. Targets and
+// inlining as for Affine.
+struct Avx2 {
+  static constexpr int pixels = 64;
+  static constexpr int groups = 8;
+
+  // As Narrow::to_planes. Each group's pixels are reversed so that the byte mask, which puts
+  // byte i in bit i, leaves the leftmost pixel in bit 7; a 16-bit shift left by 7 - p brings bit
+  // p of every byte to its bit 7 (the bits shifted in from below never reach bit 7).
+  [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
+                                                       ptrdiff_t stride) {
+    U8x32 a = load<U8x32>(px), b = load<U8x32>(px + 32);
+    if (lo != 0 || hi != pixels) {
+      a = keep_range(a, 0, lo, hi);
+      b = keep_range(b, 32, lo, hi);
+    }
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    __m256i ra = _mm256_shuffle_epi8((__m256i)a, reverse), rb = _mm256_shuffle_epi8((__m256i)b, reverse);
+    for (int p = 0; p < 4; ++p) {
+      __m128i shift = _mm_cvtsi32_si128(7 - p);
+      uint32_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(ra, shift)));
+      uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(rb, shift)));
+      uint64_t plane = low | uint64_t{high} << 32;
+      std::memcpy(out + p * stride, &plane, 8);
+    }
+  }
+
+  // As Narrow::put. Lane L of the mirror's input holds groups (L, L + 4): plane p of group L in
+  // byte 7 - p, of group L + 4 in byte 3 - p. Each 16-byte half is shuffled out of the planes'
+  // bytes broadcast to both halves (planes 0, 1 in one vector, 2, 3 in the other).
+  [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                                 int16_t action) {
+    __m256i q01 = _mm256_blend_epi32(broadcast(planes), broadcast(planes + stride), 0xCC);
+    __m256i q23 = _mm256_blend_epi32(broadcast(planes + 2 * stride), broadcast(planes + 3 * stride), 0xCC);
+    constexpr char z = -128;  // a zero byte
+    const __m256i from01 = _mm256_setr_epi8(z, z, 12, 4, z, z, 8, 0, z, z, 13, 5, z, z, 9, 1,  //
+                                            z, z, 14, 6, z, z, 10, 2, z, z, 15, 7, z, z, 11, 3);
+    const __m256i from23 = _mm256_setr_epi8(12, 4, z, z, 8, 0, z, z, 13, 5, z, z, 9, 1, z, z,  //
+                                            14, 6, z, z, 10, 2, z, z, 15, 7, z, z, 11, 3, z, z);
+    __m256i lanes = _mm256_or_si256(_mm256_shuffle_epi8(q01, from01), _mm256_shuffle_epi8(q23, from23));
+    U64x4 m = mirror((U64x4)lanes);
+    put_vector<U8x32, pixels>(screen, (U8x32)m & 15, 0, n, action);
+    put_vector<U8x32, pixels>(screen + 32, (U8x32)(m >> 4) & 15, 32, n, action);
+  }
+
+  // A plane's eight bytes in each 8-byte quarter.
+  [[gnu::target("avx2")]] static inline __m256i broadcast(const uint8_t* p) {
+    int64_t q;
+    std::memcpy(&q, p, 8);
+    return _mm256_set1_epi64x(q);
+  }
+};
+
+#endif
+
 // ---- rows ---------------------------------------------------------------------------------------
 
 inline constexpr ptrdiff_t k_screen_bytes = ptrdiff_t{k_screen_width} * k_screen_height;
@@ -494,5 +560,16 @@ struct RowConversion {
   void (*put)(const PutJob&);
 };
 std::span<const RowConversion> row_conversions();
+
+// The one the library uses: the first this processor runs, unless the environment variable
+// QUORLITH_IMAGE_KERNEL names another it runs (for measurement and tests). Read once, at the
+// first image operation; a name it cannot use is reported on stderr then, and ignored.
+const RowConversion& chosen_row_conversion();
+
+// The choice itself: the first supported of `list`, or the one `forced` names (null or empty:
+// none). A name not in the list, or of a kernel not supported, is ignored, and `complaint` set
+// to a line saying so.
+const RowConversion& pick_row_conversion(std::span<const RowConversion> list, const char* forced,
+                                         std::string& complaint);
 
 }  // namespace platform::planes
