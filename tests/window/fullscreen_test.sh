@@ -110,12 +110,22 @@ overlay_over() {
     ! same_rows "$work/screen.png" "$shot" 420 16
 }
 
+# Whether the window no longer shows the quit prompt as the headless run left it.
+prompt_gone() {
+  local id=$1 box=$2
+  capture_screen "$id" "$box" "$work/screen.png" || return 1
+  ! "$png_compare" "$work/screen.png" "$work/headless.png" >/dev/null
+}
+
 # At the quit prompt: N, then Ctrl+S and Ctrl+F5 in the main loop; the window shows the overlay
 # over what the program's screenshot and saved file show, and Esc brings the prompt back.
 save_shows_overlay() {
   local id=$1 box=$2 what=$3
   rm -rf "$work/saves" "$work/caps"
   xdotool key --clearmodifiers n
+  # The host keys act the moment they arrive, so they wait until the program has taken the N
+  # and the prompt is gone; otherwise the screenshot could still show the prompt.
+  wait_until 10 prompt_gone "$id" "$box" || fail "$what: N did not close the quit prompt"
   xdotool key --clearmodifiers ctrl+s
   xdotool key --clearmodifiers ctrl+F5
   wait_until 10 compgen -G "$work/caps/quorlith-*.png" >/dev/null || fail "$what: Ctrl+F5 wrote no screenshot"
