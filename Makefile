@@ -13,7 +13,11 @@ build: setup
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build build -j $(JOBS)
 
-run: build
+# Only the program and what it needs (not the tests, fuzzers and sanitized copy make test builds).
+run:
+	@scripts/setup --run
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build build -j $(JOBS) --target quorlith
 	./build/quorlith $(ARGS)
 
 test: build

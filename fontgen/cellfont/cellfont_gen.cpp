@@ -1,6 +1,8 @@
 // Build-time converter: an 8x16 PSF console font (gzip) into the text cells' C++ glyph table.
 //
-// Usage: quorlith_cellfont_gen FONT.psf.gz OUT.cpp
+// Usage: quorlith_cellfont_gen FONT.psf.gz OUT.cpp [LOG.txt]
+// LOG.txt lists the code page characters the font has no glyph for (left empty): the build's
+// verbose record, not a fault to show on every build.
 // The PC's text cells are in code page 437 order; the console font is indexed by its own glyph
 // order with a Unicode table, so each code page position is looked up by its Unicode character.
 #include <zlib.h>
@@ -172,8 +174,8 @@ bool parse_psf2(const std::vector<uint8_t>& d, Font& font) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FONT.psf.gz OUT.cpp\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s FONT.psf.gz OUT.cpp [LOG.txt]\n", argv[0]);
     return 2;
   }
   std::vector<uint8_t> data;
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
       "namespace platform {\n\n"
       "const uint8_t k_cell_font[256][16] = {\n";
   int missing = 0;
+  std::string log;
   for (int code = 0; code < 256; ++code) {
     uint16_t u = k_cp437[code];
     auto found = font.glyph_of.find(u);
@@ -212,6 +215,9 @@ int main(int argc, char** argv) {
       rows = made;
     } else if (u != 0 && u != 0x20 && u != 0xA0) {
       ++missing;
+      char entry[64];
+      std::snprintf(entry, sizeof entry, "no glyph for 0x%02X (U+%04X): left empty\n", code, u);
+      log += entry;
     }
     char line[160];
     std::snprintf(line, sizeof line, "    /* 0x%02X U+%04X */ {", code, u);
@@ -230,6 +236,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cellfont: cannot write %s\n", argv[2]);
     return 1;
   }
-  if (missing > 0) std::fprintf(stderr, "cellfont: %d code page characters have no glyph (left empty)\n", missing);
+  if (argc == 4) {
+    std::ofstream l(argv[3], std::ios::binary);
+    l << log << missing << " code page characters have no glyph (left empty)\n";
+    if (!l) {
+      std::fprintf(stderr, "cellfont: cannot write %s\n", argv[3]);
+      return 1;
+    }
+  }
   return 0;
 }
