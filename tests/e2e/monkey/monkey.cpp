@@ -1,8 +1,10 @@
 // The random-input run: writes seeded random scripts (every key the script language knows with its
-// Shift, Ctrl and Alt forms, mouse moves inside and far outside the screen, presses, clicks, huge
-// mickeys, waits), runs the program on each (the sanitized copy, as a rule) and checks that every
-// run ends normally with nothing on standard error and one saved file for every Ctrl+S. A failing
-// seed is printed with the command that replays it.
+// Shift, Ctrl and Alt forms, the host keys more often, mouse moves inside and far outside the
+// screen, presses, clicks, huge mickeys, waits, hostile files dropped on the window, and a third of
+// them ending by closing the window), runs the program on each (the sanitized copy, as a rule) and
+// checks that every run ends normally with nothing on standard error but the refusals of the
+// dropped files, escaped, and one saved file for every Ctrl+S. A failing seed is printed with the
+// command that replays it.
 //
 //   quorlith_monkey --binary PATH [--seed N] [--count N] [--events N] [--jobs N] [--timeout S]
 //                   [--dir DIR] [--keep 1]
@@ -27,6 +29,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "hostile_files.h"
 #include "platform/host/script.h"
 
 namespace {
@@ -83,10 +88,24 @@ KeyTable all_keys() {
   return t;
 }
 
+// The host keys, which act whatever the program is doing: saves, undo and redo, captures, the
+// host-key list.
+const char* const k_host_keys[] = {"Ctrl+S",  "Ctrl+Z",  "Ctrl+Y",  "Ctrl+Shift+Z",  "Ctrl+F1",
+                                   "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+Shift+F5", "Ctrl+Alt+F5"};
+
+// The hostile files a script drops on the window, in each run's folder "hostile" (see
+// write_hostile_files): every one is refused with its reason, but good.png, which opens.
+const char* const k_hostile_files[] = {
+    "bomb.png",  "cut.png",     "garbage.png", "fifo.png", "folder.png",
+    "missing.png", "huge.png", "good.png",    "esc\x1b]0;OWNED\x07\x1b[2J.png"};
+
 struct Script {
   std::string text;
   int events = 0;
   uint64_t length_ms = 0;  // the scripted emulated time
+  bool may_quit = false;   // a yes answer to the quit prompt is among its keys
+  bool drops = false;      // it drops a file on the window
+  bool closes = false;     // it ends by closing the window
 };
 
 // One random script of `events` events. The yes answers are rare (one in 400 keys), so that most
@@ -116,6 +135,7 @@ Script generate(uint64_t seed, int events, const KeyTable& keys) {
       out << "mickeys " << far() << " " << far() << "\n";
     } else if (kind < 82) {
       const bool yes = !keys.yes.empty() && r.below(400) == 0;
+      s.may_quit = s.may_quit || yes;
       const std::vector<std::string>& from = yes ? keys.yes : keys.common;
       out << "key " << from[static_cast<size_t>(r.below(static_cast<int>(from.size())))] << "\n";
     } else if (kind < 84) {
@@ -127,6 +147,11 @@ Script generate(uint64_t seed, int events, const KeyTable& keys) {
         text += c;
       }
       out << "type \"" << text << "\"\n";
+    } else if (kind < 86) {
+      out << "key " << k_host_keys[r.below(static_cast<int>(std::size(k_host_keys)))] << "\n";
+    } else if (kind < 87 && r.chance(40)) {
+      out << "drop \"hostile/" << k_hostile_files[r.below(static_cast<int>(std::size(k_hostile_files)))] << "\"\n";
+      s.drops = true;
     } else {
       const int unit = r.below(100);
       if (unit < 70) {
@@ -144,6 +169,10 @@ Script generate(uint64_t seed, int events, const KeyTable& keys) {
       }
     }
     ++s.events;
+  }
+  if (r.below(3) == 0) {
+    out << "close\n";
+    s.closes = true;
   }
   s.text = out.str();
   return s;
@@ -178,9 +207,30 @@ std::string read_text(const fs::path& p) {
   return s.str();
 }
 
+// The crafted kinds of hostile file: a picture that inflates far past its header's promise, one
+// cut short, bytes that are no PNG, a FIFO, a folder, a missing name, a file over the size limit
+// (sparse: it costs no disk), a name of escape bytes; and one good picture among them.
+void write_hostile_files(const fs::path& dir) {
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  write("bomb.png", hostile::zero_png(10, 10, uint64_t{64} << 20));
+  const std::string good = hostile::zero_png(10, 10, 10 * 11);
+  write("good.png", good);
+  write("cut.png", good.substr(0, good.size() / 2));
+  write("garbage.png", "GIF89a and then nothing a PNG reader could use");
+  write("esc\x1b]0;OWNED\x07\x1b[2J.png", "\x1b]0;OWNED\x07");
+  ::mkfifo((dir / "fifo.png").c_str(), 0644);
+  fs::create_directories(dir / "folder.png");
+  std::ofstream(dir / "huge.png", std::ios::binary).close();
+  fs::resize_file(dir / "huge.png", (uint64_t{100} << 20) + 1);
+}
+
 pid_t start(Run& run, const Settings& settings) {
   fs::create_directories(run.dir);
   std::ofstream(run.dir / "script.txt", std::ios::binary) << run.script.text;
+  if (run.script.drops) write_hostile_files(run.dir / "hostile");
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   if (::chdir(run.dir.c_str()) != 0) ::_exit(126);
@@ -221,6 +271,21 @@ int files_in(const fs::path& dir) {
   return n;
 }
 
+// Whether standard error holds only the refusals of dropped files, each line escaped.
+bool only_refused_drops(const std::string& err) {
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+    }
+    const bool refused = line.starts_with("quorlith: cannot open hostile/") ||
+                         (line.starts_with("quorlith: hostile/") && line.ends_with(" was not opened: the program ended first"));
+    if (!refused) return false;
+  }
+  return true;
+}
+
 // What is wrong with a finished run, or "" when nothing is.
 std::string check(const Run& run, int wstatus) {
   if (run.timed_out) return "no end within the time limit (a hang?)";
@@ -228,15 +293,18 @@ std::string check(const Run& run, int wstatus) {
   int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   std::string err = read_text(run.dir / "stderr.txt");
   if (status == 86) return "a sanitizer found a fault";
-  if (status != 0) return "exit status " + std::to_string(status);
-  if (!err.empty()) return "unexpected output on standard error";
+  // A refused drop ends the run with 4; its reason is the one thing standard error may say.
+  if (status != 0 && !(status == 4 && run.script.drops)) return "exit status " + std::to_string(status);
+  if (!only_refused_drops(err)) return "unexpected output on standard error";
   std::string state = read_text(run.dir / "final.json");
   if (state.empty() || state[0] != '{') return "no state file at the end";
   if (!fs::exists(run.dir / "final.png")) return "no screenshot at the end";
   // Every save makes one file; a run that ended by the quit prompt never saw the keys after it.
   const int asked = saves_asked(run.script.text), saved = files_in(run.dir / "saved");
   const bool quit = state.find("\"video_mode\": \"text\"") != std::string::npos;
-  if (saved > asked || (!quit && saved != asked)) {
+  // Closing the window, unlike a confirmed quit, leaves no key unread before it.
+  const bool every_key_read = !quit || (run.script.closes && !run.script.may_quit);
+  if (saved > asked || (every_key_read && saved != asked)) {
     return std::to_string(asked) + " saves asked for, " + std::to_string(saved) + " files saved";
   }
   return "";
