@@ -45,12 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   machine->idle_watch = {};
   machine->idle_watch.blocked_in_key_read(*machine);
   machine->clock.now_ns = player->end_ns();
-  for (int round = 0; !player->exhausted(); ++round) {
-    machine->console.bytes.clear();
-    const uint64_t end = player->end_ns();
-    if (end > machine->clock.now_ns) machine->clock.now_ns = end;
-    player->apply_due(*machine);
-    if (round > 2 * static_cast<int>(size)) __builtin_trap();  // a wait idle that never ends
+  try {
+    for (int round = 0; !player->exhausted(); ++round) {
+      machine->console.bytes.clear();
+      const uint64_t end = player->end_ns();
+      if (end > machine->clock.now_ns) machine->clock.now_ns = end;
+      player->apply_due(*machine);
+      if (round > 2 * static_cast<int>(size)) __builtin_trap();  // a wait idle that never ends
+    }
+  } catch (const platform::WindowClosed&) {
+    // A close line: the window closed, as a backend would end the run.
   }
   const platform::MouseDriver& d = machine->mouse;
   if (d.x < d.limits.x1 || d.x > d.limits.x2 || d.y < d.limits.y1 || d.y > d.limits.y2) __builtin_trap();
