@@ -38,7 +38,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: setup
 	@scripts/setup --web build-web/sources
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build build -j $(JOBS) --target quorlith_fonts quorlith_cell_font
+	@cmake --build build -j $(JOBS) --target quorlith_fonts quorlith_cell_font quorlith_data
 	@$(WEB_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DQUORLITH_HOST_BUILD=$(CURDIR)/build -DQUORLITH_WEB_SOURCES=$(CURDIR)/build-web/sources \
 	  $(if $(CI),-DQUORLITH_WERROR=ON) >/dev/null

@@ -6,9 +6,14 @@ Serves build-web/ on a local port, loads the page and checks that
     through the page's exported call) and the same state as the headless run of the program;
   - a bad script (?script=) is refused: the start ends with the parser's message on the page;
   - real mouse and key events reach the program: a colour pick, a drawn rectangle, F6, Esc then N;
+  - touch on a phone-sized screen: a tap, a finger drag that releases, every cancel path
+    releasing, a long press and a two-finger tap as the right button;
+  - the page's own parts: its favicon, the canvas's label, the screen hidden at the end, a
+    file:// start that says how to serve the page, a warning before leaving unsaved work;
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
   - the page's files stay under 2 MB.
-Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing.
+Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
+unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
 import argparse
 import base64
@@ -29,7 +34,7 @@ from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
 SKIP = 77
 W, H = 640, 480
-PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data"]
+PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data", "quorlith-icon.png"]
 failures = []
 
 
@@ -97,6 +102,7 @@ class Browser:
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
         self.next_id = 0
         self.errors = []
+        self.dialogs = []  # the dialogs the page opened (each accepted), by type
         self.send("Runtime.enable")
         self.send("Log.enable")
         self.send("Performance.enable")
@@ -128,6 +134,11 @@ class Browser:
                 if "error" in message:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
                 return message.get("result", {})
+            if message.get("method") == "Page.javascriptDialogOpening":
+                # Leaving the page may ask first; the answer is yes (its reply is not waited for).
+                self.dialogs.append(message["params"]["type"])
+                self.ws.send(json.dumps({"id": 10 ** 9 + len(self.dialogs), "method": "Page.handleJavaScriptDialog",
+                                         "params": {"accept": True}}))
             self.note(message)
 
     def eval(self, expression):
@@ -179,6 +190,22 @@ class Browser:
         self.send("Input.dispatchKeyEvent", **down)
         self.send("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk,
                   modifiers=modifiers)
+
+    def touch(self, kind, *points):
+        """A touch event (touchStart, touchMove, touchEnd, touchCancel) with fingers at PC pixels."""
+        fingers = []
+        for i, (x, y) in enumerate(points):
+            px, py = self.page_point(x, y)
+            fingers.append({"x": px, "y": py, "id": i})
+        self.send("Input.dispatchTouchEvent", type=kind, touchPoints=fingers)
+
+    def finger_drag(self, start, end, steps=5):
+        """A finger pressed at start and moved to end, still down."""
+        self.touch("touchStart", start)
+        for step in range(1, steps + 1):
+            self.touch("touchMove", (start[0] + (end[0] - start[0]) * step // steps,
+                                     start[1] + (end[1] - start[1]) * step // steps))
+            time.sleep(0.03)
 
     def drop_file(self, path, x, y):
         px, py = self.page_point(x, y)
@@ -306,6 +333,26 @@ def foreign_scripts_are_refused(browser, base):
               "?script=%s is not fetched" % address)
 
 
+def the_page_around_the_program(browser, base, web_dir):
+    """The page's own parts: the favicon, the canvas's label, the screen gone once the program
+    has ended, and a start from a file:// address that explains how to serve the page."""
+    browser.open(base)
+    icon = browser.eval("fetch(document.querySelector('link[rel=icon]').href).then(r =>"
+                        " r.ok ? r.arrayBuffer().then(b => Array.from(new Uint8Array(b).slice(0, 8))) : null)")
+    check(icon == list(b"\x89PNG\r\n\x1a\n"), "the favicon is the program's icon, a PNG")
+    check(bool(browser.eval("Quorlith.canvas.getAttribute('aria-label')")), "the canvas has a label for screen readers")
+    browser.open_refused(base + "?" + urllib.parse.urlencode({"seed": "x"}))
+    check(browser.eval("getComputedStyle(Quorlith.screen).display") == "none", "after the end the screen is hidden")
+    # A file:// page cannot fetch its own files; the browser says so in the console itself.
+    errors = list(browser.errors)
+    browser.send("Page.navigate", url="file://" + os.path.abspath(os.path.join(web_dir, "quorlith.html")))
+    said = browser.wait_for("(function(){var c=document.getElementById('console');"
+                            "return c && !c.hidden && c.textContent.indexOf('make serve') >= 0 &&"
+                            " getComputedStyle(document.getElementById('screen')).display === 'none';})()", 10)
+    check(said is True, "opened as a file, the page says to serve it with make serve")
+    browser.errors[:] = errors
+
+
 def real_input_reaches_the_program(browser, base):
     # The title is stopped by a script; then the page is the user's, at the PC's speed.
     query = urllib.parse.urlencode({"script": "wait 1s\nkey r\nwait 300ms\n", "seed": 3, "speed": "max"})
@@ -404,6 +451,14 @@ def real_input_reaches_the_program(browser, base):
             while time.time() < deadline and drawing(browser.screen()) != drawing(saved_screen):
                 time.sleep(0.05)
         check(drawing(browser.screen()) == drawing(saved_screen), "the saved file dropped on the page brings the drawing back")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "bad.png")
+            open(path, "wb").write(b"\x89PNG\r\n\x1a\nnot a picture")
+            count = browser.eval("Quorlith.messages.length")
+            browser.drop_file(path, 400, 250)
+            said = browser.wait_for("Quorlith.messages.length > %d && Quorlith.messages[%d]" % (count, count), 5) or ""
+        check(said.startswith("cannot open bad.png") and "/opened" not in said,
+              "a bad file dropped is refused by its own name (%s)" % said)
 
     # The captures: Ctrl+F5 the whole screen, Ctrl+F7 the input since power-on as a script.
     for vk, key, ending, what in ((116, "F5", ".png", "a screenshot"), (118, "F7", ".txt", "the input as a script")):
@@ -412,6 +467,11 @@ def real_input_reaches_the_program(browser, base):
         got = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)
         check(bool(got) and got.startswith("quorlith-") and got.endswith(ending),
               "Ctrl+%s offers %s as a download (%s)" % (key, what, got))
+
+    # Saved after the last input: leaving the page will not ask (checked by the next page's start).
+    count = browser.eval("Quorlith.downloads.length")
+    browser.key("s", "KeyS", 83, modifiers=2)
+    browser.wait_for("Quorlith.downloads.length > %d" % count, 5)
 
     kept = browser.eval("keptFromBrowser")
     check(all(kept.get(k) for k in ("Ctrl+s", "Ctrl+F5", "F6")),
@@ -433,6 +493,92 @@ def real_input_reaches_the_program(browser, base):
               (costs["frames"], costs["totalMs"] / costs["frames"], costs["maxMs"]))
 
 
+# The ways the browser takes a finger away without a touchEnd; each must release the button. After
+# the last two the finger lifts later, which must draw nothing either.
+CANCEL_PATHS = [
+    ("the browser cancels the touch", lambda b: b.touch("touchCancel"), False),
+    ("the page loses the focus", lambda b: b.eval("window.dispatchEvent(new Event('blur'))"), True),
+    ("the canvas loses the capture", lambda b: b.eval(
+        "Quorlith.canvas.dispatchEvent(new PointerEvent('lostpointercapture',"
+        " {pointerId: +Object.keys(Quorlith.touches)[0], pointerType: 'touch'}))"), True),
+]
+
+
+def mouse_moves_leave_the_drawing(browser, what):
+    """After a gesture has ended, mouse moves over the drawing area draw nothing."""
+    time.sleep(0.3)
+    before = drawing(browser.screen())
+    for x, y in ((200, 120), (420, 330), (260, 380), (500, 100)):
+        browser.mouse("mouseMoved", x, y)
+        time.sleep(0.05)
+    time.sleep(0.3)
+    check(drawing(browser.screen()) == before, "after %s, mouse moves draw nothing" % what)
+
+
+def touch_reaches_the_program(browser, base):
+    """A phone-sized screen with touch: a tap picks, a finger drag draws and releases, every way
+    of cancelling a touch releases, a long press and a two-finger tap move the focus point."""
+    browser.send("Emulation.setDeviceMetricsOverride", width=375, height=667, deviceScaleFactor=2, mobile=True)
+    browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    try:
+        query = urllib.parse.urlencode({"script": "wait 1s\nkey r\nwait 300ms\n", "seed": 3, "speed": "max"})
+        dialogs = len(browser.dialogs)
+        browser.open(base + "?" + query)
+        check(len(browser.dialogs) == dialogs, "leaving a page whose drawing was saved after the last input asks nothing")
+        browser.wait_for("Quorlith.scriptFinished", 20)
+        time.sleep(0.2)
+        check(browser.eval("getComputedStyle(Quorlith.canvas).touchAction") == "none",
+              "the canvas keeps the browser's own touch gestures off it")
+
+        x, y = 280 + 22 * 4, 458
+        browser.touch("touchStart", (x, y))
+        browser.touch("touchEnd")
+        check(browser.wait_for("JSON.parse(Quorlith.state()).draw_color === 4", 5) is True, "a tap on a swatch picks colour 4")
+
+        before = browser.screen()
+        browser.finger_drag((320, 200), (280, 170))
+        browser.touch("touchEnd")
+        time.sleep(0.3)
+        after = browser.screen()
+        check(sum(1 for a, b in zip(before, after) if a != b and b == 4) > 100, "a finger drag draws a rectangle")
+        mouse_moves_leave_the_drawing(browser, "a finger drag")
+
+        for what, cancel, lifts_later in CANCEL_PATHS:
+            browser.finger_drag((350, 150), (390, 120))
+            cancel(browser)
+            if lifts_later:
+                browser.touch("touchEnd")
+            mouse_moves_leave_the_drawing(browser, what)
+
+        # The right button where the finger first touched: held still, or with a second finger.
+        for what, press in (("a long press", lambda b, p: (b.touch("touchStart", p), time.sleep(0.8), b.touch("touchEnd"))),
+                            ("a two-finger tap", lambda b, p: (b.touch("touchStart", p, (p[0] + 60, p[1])),
+                                                              b.touch("touchEnd")))):
+            start = browser.state()
+            point = (start["MX"] + 50, start["MY"] + 40)
+            press(browser, point)
+            moved = browser.wait_for("(function(){var s=JSON.parse(Quorlith.state());"
+                                     "return s.MX !== %d || s.MY !== %d;})()" % (start["MX"], start["MY"]), 5)
+            now = browser.state()
+            check(moved is True and abs(now["MX"] - point[0]) <= 2 and abs(now["MY"] - point[1]) <= 2,
+                  "%s moves the focus point to the finger (%d,%d -> %d,%d)" % (what, start["MX"], start["MY"], now["MX"], now["MY"]))
+            mouse_moves_leave_the_drawing(browser, what)
+
+        browser.send("Page.navigate", url="about:blank")
+        check(browser.dialogs[dialogs:] == ["beforeunload"], "leaving a drawing not saved since the last input asks first")
+    finally:
+        browser.send("Emulation.setTouchEmulationEnabled", enabled=False)
+        browser.send("Emulation.clearDeviceMetricsOverride")
+
+
+def skip(reason):
+    if os.environ.get("QUORLITH_WEB_REQUIRED"):
+        print("FAIL  the page must be tested here, but " + reason)
+        return 1
+    print("skipped: " + reason)
+    return SKIP
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--web-dir", required=True)
@@ -440,16 +586,14 @@ def main():
     parser.add_argument("--script", action="append", required=True)
     args = parser.parse_args()
     if not all(os.path.exists(os.path.join(args.web_dir, f)) for f in PAGE_FILES):
-        print("skipped: no page in %s (make web builds it)" % args.web_dir)
-        return SKIP
+        return skip("there is no page in %s (make web builds it)" % args.web_dir)
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     try:
         import websocket  # noqa: F401
     except ImportError:
         chromium = None
     if chromium is None:
-        print("skipped: needs Chromium and python3-websocket (scripts/setup --web)")
-        return SKIP
+        return skip("it needs Chromium and python3-websocket (scripts/setup --web)")
 
     size = sum(os.path.getsize(os.path.join(args.web_dir, f)) for f in PAGE_FILES)
     print("      the page's files: %d bytes" % size)
@@ -468,7 +612,9 @@ def main():
             scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
         foreign_scripts_are_refused(browser, base)
         a_bad_script_is_refused_with_its_message(browser, base)
+        the_page_around_the_program(browser, base, args.web_dir)
         real_input_reaches_the_program(browser, base)
+        touch_reaches_the_program(browser, base)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))
     finally:

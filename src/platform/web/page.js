@@ -185,25 +185,184 @@ var Quorlith = {
             Math.floor((e.clientY - r.top) * Quorlith.height / r.height)];
   },
 
-  onPointerMove: function(e) {
+  // The pointer as the mouse: a mouse's and a pen's buttons as they are (a pen's barrel button
+  // held makes its touch the right button), a finger through the gestures below. Every way the
+  // browser can take a pointer away (cancel, lost capture, the page losing the focus or being
+  // hidden) releases every button the page holds, so none stays down.
+  LONG_PRESS_MS: 500,   // a finger held this long without moving is the right button
+  TAP_HOLD_MS: 60,      // a tap holds its button this long, so the program sees it down
+  SLOP_PX: 8,           // a finger moving less than this (CSS pixels) has not moved
+  held: {0: false, 2: false},   // the emulated buttons the page holds down: 0 left, 2 right
+  lastPoint: {clientX: 0, clientY: 0},
+  devicePointer: null,  // the mouse or pen whose buttons are down
+  touches: {},          // the fingers on the canvas by pointerId: where they started, where they are
+  gesture: null,        // what the fingers do: pending, left, right, two (a two-finger tap) or none
+  tap: null,            // a tap's button, held for TAP_HOLD_MS
+
+  moveTo: function(point) {
+    Quorlith.lastPoint = {clientX: point.clientX, clientY: point.clientY};
     if (!Module._web_pointer) return;
-    var p = Quorlith.toScreen(e);
+    var p = Quorlith.toScreen(point);
     Module._web_pointer(p[0], p[1]);
     Quorlith.wake();
   },
 
-  onPointerButton: function(e) {
+  press: function(button, down, point) {
+    if (Quorlith.held[button] === down) return;
+    Quorlith.held[button] = down;
     if (!Module._web_button) return;
-    var down = e.type === 'pointerdown';
-    if (down) {
-      Quorlith.canvas.focus();
-      Quorlith.startAudio();
-      Quorlith.canvas.setPointerCapture(e.pointerId);
-    }
-    var p = Quorlith.toScreen(e);
-    Module._web_button(e.button, down ? 1 : 0, p[0], p[1]);
-    e.preventDefault();
+    if (down) Quorlith.inputSinceSave = true;
+    var p = Quorlith.toScreen(point);
+    Module._web_button(button, down ? 1 : 0, p[0], p[1]);
     Quorlith.wake();
+  },
+
+  releaseAll: function() {
+    if (Quorlith.gesture) clearTimeout(Quorlith.gesture.timer);
+    if (Quorlith.tap) clearTimeout(Quorlith.tap.timer);
+    Quorlith.gesture = null;
+    Quorlith.tap = null;
+    Quorlith.touches = {};
+    Quorlith.devicePointer = null;
+    Quorlith.press(0, false, Quorlith.lastPoint);
+    Quorlith.press(2, false, Quorlith.lastPoint);
+  },
+
+  // A mouse's or a pen's buttons as the emulated ones. Presses come only from events on the
+  // canvas; releases from anywhere.
+  syncButtons: function(e, mayPress) {
+    var left = (e.buttons & 1) !== 0, right = (e.buttons & 2) !== 0;
+    if (e.pointerType === 'pen' && right) left = false;
+    if (left !== Quorlith.held[0] && (mayPress || !left)) Quorlith.press(0, left, e);
+    if (right !== Quorlith.held[2] && (mayPress || !right)) Quorlith.press(2, right, e);
+    Quorlith.devicePointer = Quorlith.held[0] || Quorlith.held[2] ? e.pointerId : null;
+  },
+
+  finishTap: function() {
+    var tap = Quorlith.tap;
+    if (!tap) return;
+    clearTimeout(tap.timer);
+    Quorlith.tap = null;
+    Quorlith.press(tap.button, false, tap.point);
+  },
+
+  tapButton: function(button, point) {
+    Quorlith.finishTap();
+    Quorlith.moveTo(point);
+    Quorlith.press(button, true, point);
+    Quorlith.tap = {button: button, point: point, timer: setTimeout(Quorlith.finishTap, Quorlith.TAP_HOLD_MS)};
+  },
+
+  moved: function(t) {
+    return Math.abs(t.clientX - t.startX) > Quorlith.SLOP_PX || Math.abs(t.clientY - t.startY) > Quorlith.SLOP_PX;
+  },
+
+  startOf: function(t) {
+    return {clientX: t.startX, clientY: t.startY};
+  },
+
+  // One finger is the left button once it moves (pressed where it first touched) or lifts (a
+  // tap); held still it becomes the right button. A second finger before the first has done
+  // anything makes a two-finger tap: the right button where the first finger touched.
+  onTouchDown: function(e) {
+    Quorlith.touches[e.pointerId] = {startX: e.clientX, startY: e.clientY, clientX: e.clientX, clientY: e.clientY};
+    var count = Object.keys(Quorlith.touches).length;
+    var g = Quorlith.gesture;
+    if (count === 1) {
+      Quorlith.finishTap();
+      Quorlith.moveTo(e);
+      g = Quorlith.gesture = {state: 'pending', id: e.pointerId, start: Quorlith.startOf(Quorlith.touches[e.pointerId])};
+      g.timer = setTimeout(function() {
+        if (Quorlith.gesture !== g || g.state !== 'pending') return;
+        g.state = 'right';
+        Quorlith.press(2, true, g.start);
+      }, Quorlith.LONG_PRESS_MS);
+    } else if (g && g.state === 'pending') {
+      clearTimeout(g.timer);
+      g.state = 'two';
+      g.timer = setTimeout(function() { if (g.state === 'two') g.state = 'none'; }, Quorlith.LONG_PRESS_MS);
+    }
+  },
+
+  onTouchMove: function(e) {
+    var t = Quorlith.touches[e.pointerId], g = Quorlith.gesture;
+    if (!t || !g) return;
+    t.clientX = e.clientX;
+    t.clientY = e.clientY;
+    if (g.state === 'pending' && e.pointerId === g.id && Quorlith.moved(t)) {
+      clearTimeout(g.timer);
+      g.state = 'left';
+      Quorlith.moveTo(g.start);
+      Quorlith.press(0, true, g.start);
+    } else if (g.state === 'two' && Quorlith.moved(t)) {
+      g.state = 'none';
+    }
+    if ((g.state === 'left' || g.state === 'right') && e.pointerId === g.id) Quorlith.moveTo(e);
+  },
+
+  onTouchUp: function(e) {
+    if (!Quorlith.touches[e.pointerId]) return;
+    delete Quorlith.touches[e.pointerId];
+    var g = Quorlith.gesture, left = Object.keys(Quorlith.touches).length;
+    if (g && e.pointerId === g.id && (g.state === 'pending' || g.state === 'left' || g.state === 'right')) {
+      clearTimeout(g.timer);
+      if (g.state === 'pending') {
+        Quorlith.tapButton(0, g.start);
+      } else {
+        Quorlith.moveTo(e);
+        Quorlith.press(g.state === 'left' ? 0 : 2, false, e);
+      }
+      g.state = 'none';
+    }
+    if (left === 0 && g) {
+      clearTimeout(g.timer);
+      if (g.state === 'two') Quorlith.tapButton(2, g.start);
+      Quorlith.gesture = null;
+    }
+  },
+
+  onPointerDown: function(e) {
+    Quorlith.canvas.focus();
+    Quorlith.startAudio();
+    try {
+      Quorlith.canvas.setPointerCapture(e.pointerId);
+    } catch (error) {
+      // Without the capture the window's own events still see the release.
+    }
+    e.preventDefault();
+    if (e.pointerType === 'touch') {
+      Quorlith.onTouchDown(e);
+    } else {
+      Quorlith.moveTo(e);
+      Quorlith.syncButtons(e, true);
+    }
+  },
+
+  // Moves (and a mouse's further buttons, which come as moves) from anywhere in the window.
+  onPointerMove: function(e) {
+    if (e.pointerType === 'touch') {
+      Quorlith.onTouchMove(e);
+      return;
+    }
+    Quorlith.moveTo(e);
+    // A finger's button is the fingers' own; a mouse passing by does not release it.
+    if (Object.keys(Quorlith.touches).length === 0 && !Quorlith.tap) {
+      Quorlith.syncButtons(e, e.target === Quorlith.canvas && e.button >= 0);
+    }
+  },
+
+  onPointerUp: function(e) {
+    if (e.pointerType === 'touch') {
+      Quorlith.onTouchUp(e);
+    } else {
+      Quorlith.moveTo(e);
+      Quorlith.syncButtons(e, false);
+    }
+  },
+
+  // The capture lost while the pointer is still down (not after its own release) is a cancel.
+  onLostCapture: function(e) {
+    if (Quorlith.touches[e.pointerId] || Quorlith.devicePointer === e.pointerId) Quorlith.releaseAll();
   },
 
   // Every key goes to the program or the host keys while the canvas has the focus, so the
@@ -217,6 +376,7 @@ var Quorlith = {
     stringToUTF8(e.code || '', text + 64, 64);
     var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+    Quorlith.inputSinceSave = true;
     Module._web_key(mods, e.repeat ? 1 : 0);
     Quorlith.wake();
   },
@@ -281,18 +441,30 @@ var Quorlith = {
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
     Quorlith.downloads.push({name: name, size: data.length, url: url});
+    if (path.indexOf('/saves/') === 0) Quorlith.inputSinceSave = false;
   },
 
-  // A dropped or chosen file opens like --open: it is put into the file system first.
+  // Leaving the page loses the drawing unless it was saved after the user's last input.
+  inputSinceSave: false,
+  onBeforeUnload: function(e) {
+    if (!Quorlith.inputSinceSave || Quorlith.endedStatus !== null) return;
+    e.preventDefault();
+    e.returnValue = '';
+  },
+
+  // A dropped or chosen file opens like --open: it is put into the file system first, in the
+  // folder the program works in, so that its messages name the file as the user knows it.
   openFile: function(file) {
     file.arrayBuffer().then(function(bytes) {
-      var name = file.name.replace(/[^\w.\-]/g, '_').slice(0, 200) || 'picture.png';
+      var name = file.name.replace(/[^\w.\-]/g, '_').replace(/^\./, '_').slice(0, 200) || 'picture.png';
       FS.mkdirTree('/opened');
-      var path = '/opened/' + name;
-      FS.writeFile(path, new Uint8Array(bytes));
-      stringToUTF8(path, Module._web_text(), 512);
+      FS.chdir('/opened');
+      FS.writeFile(name, new Uint8Array(bytes));
+      stringToUTF8(name, Module._web_text(), 512);
       Module._web_open();
       Quorlith.wake();
+    }).catch(function(error) {
+      Quorlith.message('cannot open ' + file.name + ': ' + error.message);
     });
     Quorlith.canvas.focus();
   },
@@ -339,11 +511,16 @@ var Quorlith = {
     };
     var c = Quorlith.canvas;
     window.addEventListener('pointermove', Quorlith.onPointerMove);
-    c.addEventListener('pointerdown', Quorlith.onPointerButton);
-    c.addEventListener('pointerup', Quorlith.onPointerButton);
+    c.addEventListener('pointerdown', Quorlith.onPointerDown);
+    window.addEventListener('pointerup', Quorlith.onPointerUp);
+    window.addEventListener('pointercancel', Quorlith.releaseAll);
+    c.addEventListener('lostpointercapture', Quorlith.onLostCapture);
+    window.addEventListener('blur', Quorlith.releaseAll);
+    document.addEventListener('visibilitychange', function() { if (document.hidden) Quorlith.releaseAll(); });
     c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
     c.addEventListener('keydown', Quorlith.onKeyDown);
     window.addEventListener('resize', Quorlith.layout);
+    window.addEventListener('beforeunload', Quorlith.onBeforeUnload);
     document.addEventListener('fullscreenchange', Quorlith.layout);
     Quorlith.screen.addEventListener('dragover', function(e) { e.preventDefault(); });
     Quorlith.screen.addEventListener('drop', function(e) {
@@ -363,7 +540,23 @@ var Quorlith = {
   },
 };
 
+// From a file:// address the browser fetches none of the page's own files: the program cannot
+// start, and the page says how to serve it instead of showing a black screen.
+Quorlith.explainNotServed = function() {
+  Module.instantiateWasm = function() { return {}; };  // never fetched, so never a failure
+  var text = document.getElementById('console');
+  text.textContent = 'Quorlith cannot start from a file:// address: a browser fetches none of ' +
+      'the page\'s own files there.\nServe it instead: in Quorlith\'s folder run  make serve  and ' +
+      'open the address it prints (http://127.0.0.1:8000/quorlith.html).\n';
+  text.hidden = false;
+  document.getElementById('screen').hidden = true;
+};
+
 (function() {
+  if (window.location.protocol === 'file:') {
+    Quorlith.explainNotServed();
+    return;
+  }
   var params = new URLSearchParams(window.location.search);
   Module.arguments = Quorlith.argumentsFromAddress(params);
   Module.print = function(text) { console.log(text); };
