@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,5 +110,18 @@ void BM_opencv_lut_convert_frame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_opencv_lut_convert_frame)->Unit(benchmark::kMicrosecond);
+
+// The text tool's full line, 86 W at the left of the drawing area 42 pixels tall, in OpenCV's
+// simplex face: stroke glyphs, where ours are bitmaps, so not like for like.
+void BM_opencv_puttext_full_line(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(9));
+  const std::string line(86, 'W');
+  const double scale = cv::getFontScaleFromHeight(cv::FONT_HERSHEY_SIMPLEX, 42, 1);
+  for (auto _ : state) {
+    cv::putText(img, line, cv::Point(107, 100 + 33), cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(14), 1, cv::LINE_8);
+    benchmark::DoNotOptimize(img.data);
+  }
+}
+BENCHMARK(BM_opencv_puttext_full_line)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -48,6 +48,10 @@ const std::vector<Row> k_rows = {
     {"line (styled) corner to corner", {"BM_line_styled_long"}, "BM_opencv_line_long"},
     {"flood fill of the drawing area", {"BM_floodfill_drawing_area_solid"}, "BM_opencv_floodfill_drawing_area"},
     {"frame through the palette", {"BM_convert_frame"}, "BM_opencv_lut_convert_frame"},
+    // A typed key puts the strip back and redraws the line; OpenCV only draws it, in strokes.
+    {"typed key, full line, Courier (OpenCV: stroke glyphs)", {"BM_typed_key_full_line/1"}, "BM_opencv_puttext_full_line"},
+    {"typed key, full line, Helv (OpenCV: stroke glyphs)", {"BM_typed_key_full_line/2"}, "BM_opencv_puttext_full_line"},
+    {"typed key, full line, Tms Rmn (OpenCV: stroke glyphs)", {"BM_typed_key_full_line/3"}, "BM_opencv_puttext_full_line"},
 };
 
 // Each benchmark's real time per iteration in µs: the median of its repetitions and the best

@@ -1,8 +1,11 @@
 // The graphics library's font operations: registering font files, selecting a font, and
 // drawing text in it along the text vector.
 //
-// Sections: file patterns and registration; selection and description; text geometry; drawing.
+// Sections: file patterns and registration; selection and description; text geometry; drawing;
+// raster glyphs.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "platform/graphics/fon_reader.h"
 #include "platform/graphics/fon_select.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/private/glyph_rows.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -25,6 +29,9 @@ inline constexpr int16_t k_no_such_file = -1;   // no directory, or no file matc
 inline constexpr int16_t k_damaged_files = -3;  // files matched but every one was refused
 
 namespace {
+
+using glyphs::Direction;
+using glyphs::Plotter;
 
 // ---- file patterns and registration --------------------------------------------------------
 
@@ -80,11 +87,6 @@ bool read_file(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
 }
 
 // ---- text geometry ---------------------------------------------------------------------------
-
-struct Direction {
-  double ux = 1, uy = 0;  // along the text, on the screen (y down)
-  double dx = 0, dy = 1;  // down the cell
-};
 
 Direction direction_of(xycoord v) {
   double x = v.xcoord, y = -static_cast<double>(v.ycoord);  // the vector is Cartesian
@@ -142,43 +144,6 @@ std::vector<long> advances(const FontFace& f, std::string_view text) {
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-// Plots the pixels of one piece of text into the framebuffer, clipped at the screen.
-struct Plotter {
-  Framebuffer& fb;
-  uint8_t color;
-  uint64_t written = 0;
-
-  void plot(long x, long y) {
-    if (x < 0 || y < 0 || x >= k_screen_width || y >= k_screen_height) return;
-    fb.row(static_cast<int>(y))[x] = color;
-    ++written;
-  }
-};
-
-// A raster glyph, sampled back from each screen pixel of its turned cell, so that a turned
-// glyph has no holes. (ox, oy) is where the cell's top left pixel goes.
-void draw_raster_glyph(Plotter& p, const FontFace& f, const FontGlyph& g, double ox, double oy,
-                       const Direction& d) {
-  int w = g.width, h = f.pixheight, stride = (w + 7) / 8;
-  double cx[4] = {0, w - 1.0, 0, w - 1.0}, cy[4] = {0, 0, h - 1.0, h - 1.0};
-  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-  for (int k = 0; k < 4; ++k) {
-    double sx = ox + cx[k] * d.ux + cy[k] * d.dx, sy = oy + cx[k] * d.uy + cy[k] * d.dy;
-    x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-  }
-  long left = std::max<long>(0, std::lround(std::floor(x0 - 0.5)));
-  long right = std::min<long>(k_screen_width - 1, std::lround(std::ceil(x1 + 0.5)));
-  long top = std::max<long>(0, std::lround(std::floor(y0 - 0.5)));
-  long bottom = std::min<long>(k_screen_height - 1, std::lround(std::ceil(y1 + 0.5)));
-  for (long y = top; y <= bottom; ++y)
-    for (long x = left; x <= right; ++x) {
-      double rx = x - ox, ry = y - oy;
-      long i = std::lround(rx * d.ux + ry * d.uy), j = std::lround(rx * d.dx + ry * d.dy);
-      if (i < 0 || j < 0 || i >= w || j >= h) continue;
-      if (g.bitmap[static_cast<std::size_t>(j * stride + i / 8)] & (0x80 >> (i % 8))) p.plot(x, y);
-    }
-}
-
 // A straight line between two screen points, clipped to the screen before it is stepped.
 void draw_line(Plotter& p, long ax, long ay, long bx, long by) {
   long dx = bx - ax, dy = by - ay;
@@ -235,6 +200,88 @@ void draw_vector_glyph(Plotter& p, const FontGlyph& g, Scale s, double ox, doubl
 }
 
 }  // namespace
+
+// ---- raster glyphs -------------------------------------------------------------------------
+
+namespace glyphs {
+
+namespace {
+
+// Byte i of entry b is 0xFF where bit (0x80 >> i) of b is set: eight glyph bits as the mask of
+// eight pixels, pixel i in byte i of a little-endian word.
+constexpr std::array<uint64_t, 256> make_lanes() {
+  std::array<uint64_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i)
+      if (b & (0x80u >> i)) t[b] |= uint64_t{0xFF} << (8 * i);
+  return t;
+}
+constexpr std::array<uint64_t, 256> k_lanes = make_lanes();
+static_assert(std::endian::native == std::endian::little);
+
+}  // namespace
+
+// A raster glyph, sampled back from each screen pixel of its turned cell, so that a turned
+// glyph has no holes. (ox, oy) is where the cell's top left pixel goes.
+void draw_sampled(Plotter& p, const FontFace& f, const FontGlyph& g, double ox, double oy,
+                  const Direction& d) {
+  int w = g.width, h = f.pixheight, stride = (w + 7) / 8;
+  double cx[4] = {0, w - 1.0, 0, w - 1.0}, cy[4] = {0, 0, h - 1.0, h - 1.0};
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (int k = 0; k < 4; ++k) {
+    double sx = ox + cx[k] * d.ux + cy[k] * d.dx, sy = oy + cx[k] * d.uy + cy[k] * d.dy;
+    x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+  }
+  long left = std::max<long>(0, std::lround(std::floor(x0 - 0.5)));
+  long right = std::min<long>(k_screen_width - 1, std::lround(std::ceil(x1 + 0.5)));
+  long top = std::max<long>(0, std::lround(std::floor(y0 - 0.5)));
+  long bottom = std::min<long>(k_screen_height - 1, std::lround(std::ceil(y1 + 0.5)));
+  for (long y = top; y <= bottom; ++y)
+    for (long x = left; x <= right; ++x) {
+      double rx = x - ox, ry = y - oy;
+      long i = std::lround(rx * d.ux + ry * d.uy), j = std::lround(rx * d.dx + ry * d.dy);
+      if (i < 0 || j < 0 || i >= w || j >= h) continue;
+      if (g.bitmap[static_cast<std::size_t>(j * stride + i / 8)] & (0x80 >> (i % 8))) p.plot(x, y);
+    }
+}
+
+
+// Each byte of glyph bits whose eight pixels lie on the screen is blended into them as one word;
+// a byte across the left or right edge goes pixel by pixel. Bits past the glyph's width in its
+// last byte are not part of it.
+void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, long oy) {
+  const long w = g.width, h = f.pixheight;
+  if (w <= 0 || h <= 0 || ox >= k_screen_width || ox + w <= 0 || oy >= k_screen_height || oy + h <= 0)
+    return;
+  const long stride = (w + 7) / 8;
+  const auto last_bits = static_cast<uint8_t>(w % 8 != 0 ? 0xFF << (8 - w % 8) : 0xFF);
+  const uint64_t color = 0x0101010101010101ULL * p.color;
+  const long top = std::max(0L, -oy), bottom = std::min<long>(h, k_screen_height - oy);
+  for (long j = top; j < bottom; ++j) {
+    uint8_t* row = p.fb.row(static_cast<int>(oy + j));
+    const uint8_t* bits = g.bitmap.data() + j * stride;
+    for (long k = 0; k < stride; ++k) {
+      unsigned b = k + 1 == stride ? bits[k] & last_bits : bits[k];
+      if (b == 0) continue;
+      long x = ox + 8 * k;
+      if (x >= 0 && x + 8 <= k_screen_width) {
+        uint64_t m = k_lanes[b], px;
+        std::memcpy(&px, row + x, sizeof px);
+        px = (px & ~m) | (color & m);
+        std::memcpy(row + x, &px, sizeof px);
+        p.written += static_cast<unsigned>(std::popcount(b));
+      } else {
+        for (long i = 0; i < 8; ++i)
+          if ((b & (0x80u >> i)) != 0 && x + i >= 0 && x + i < k_screen_width) {
+            row[x + i] = p.color;
+            ++p.written;
+          }
+      }
+    }
+  }
+}
+
+}  // namespace glyphs
 
 int16_t _registerfonts(const char* pattern) {
   machine().spend(Cost::call);
@@ -338,11 +385,14 @@ void _outgtext(const char* text) {
   double px = gs.settings.origin.xcoord + gs.settings.position.xcoord;
   double py = gs.settings.origin.ycoord + gs.settings.position.ycoord;
   Plotter p{gs.fb, gs.settings.color};
+  // Upright raster text starts every cell on a whole pixel, so its glyphs go row by row.
+  const bool upright = d.ux == 1 && d.uy == 0;
   for (std::size_t k = 0; k < s.size(); ++k) {
     const FontGlyph& g = glyph_of(*f, static_cast<unsigned char>(s[k]));
     double ox = px + at[k] * d.ux, oy = py + at[k] * d.uy;
     if (f->vector) draw_vector_glyph(p, g, sc, ox, oy, d);
-    else draw_raster_glyph(p, *f, g, ox, oy, d);
+    else if (upright) glyphs::draw_upright(p, *f, g, std::lround(ox), std::lround(oy));
+    else glyphs::draw_sampled(p, *f, g, ox, oy, d);
   }
   long extent = at.back();
   gs.settings.position.xcoord = static_cast<int16_t>(gs.settings.position.xcoord + std::lround(extent * d.ux));
