@@ -70,7 +70,7 @@ void make_sparse(const fs::path& path, uint64_t size) {
 const std::string& saved_drawing() {
   static const std::string bytes = [] {
     RunResult r = run_script(after_title() + pick(12) + "move 300 200\npress left\nwait 2t\nmove 350 260\nwait 2t\n"
-                             "release left\nwait 50ms\nkey Ctrl+S\nwait 50ms\n",
+                             "release left\nwait idle\nkey Ctrl+S\nwait idle\n",
                              {"--save-dir", "saves"});
     for (const auto& e : fs::directory_iterator(r.file("saves"))) return read_bytes(e.path());
     return std::string();
@@ -254,7 +254,7 @@ TEST(HostileScripts, an_event_costs_a_few_tens_of_bytes_held) {
 // ---- reasons that tell the truth ----------------------------------------------------------------
 
 // A save happens in the main loop, once the title has ended.
-constexpr const char* k_save = "wait 1s\nkey r\nwait 100ms\nkey Ctrl+S\nwait 100ms\n";
+constexpr const char* k_save = "wait 1s\nkey r\nwait idle\nkey Ctrl+S\nwait idle\n";
 
 struct Reason {
   const char* what;

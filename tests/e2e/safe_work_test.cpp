@@ -56,8 +56,8 @@ Screenshot inside(const Screenshot& s) { return crop(s, k_area_left + 1, k_area_
 }
 
 // A drawing to keep safe: a red rectangle outline and a green filled one, the mouse at rest.
-const std::string k_drawing = after_title() + pick(12) + click(300, 200) + "key R\nwait 50ms\n" + pick(10) +
-                              click(420, 300) + "move 560 400\nwait 100ms\n";
+const std::string k_drawing = after_title() + pick(12) + click(300, 200) + "key R\nwait idle\n" + pick(10) +
+                              click(420, 300) + "move 560 400\nwait idle\n";
 
 // What a save at the moment must keep.
 enum class Keeps {
@@ -76,46 +76,46 @@ struct Moment {
   bool ends = false;    // leaving ends the program
 };
 
-const std::string k_arc = "key Ctrl+F2\nwait 50ms\n" + click(380, 250);
-const std::string k_pie = "key Ctrl+F3\nwait 50ms\n" + click(380, 250);
+const std::string k_arc = "key Ctrl+F2\nwait idle\n" + click(380, 250);
+const std::string k_pie = "key Ctrl+F3\nwait idle\n" + click(380, 250);
 
 const std::vector<Moment>& moments() {
   static const std::vector<Moment> table = {
-      {"the help page", "key F1\nwait 300ms\n", "key Esc\nwait 300ms\n", Keeps::before, "leave the help page first",
+      {"the help page", "key F1\nwait idle\n", "key Esc\nwait idle\n", Keeps::before, "leave the help page first",
        "when the help page is left"},
-      {"the font dialog", text::open_fonts(), "key Esc\nwait 300ms\n", Keeps::before, "close the dialog first",
+      {"the font dialog", text::open_fonts(), "key Esc\nwait idle\n", Keeps::before, "close the dialog first",
        "when the dialog is closed"},
-      {"the size dialog", text::open_sizes(), "key Esc\nwait 300ms\n", Keeps::before, "close the dialog first",
+      {"the size dialog", text::open_sizes(), "key Esc\nwait idle\n", Keeps::before, "close the dialog first",
        "when the dialog is closed"},
-      {"the vector dialog", text::open_vectors(), "key Esc\nwait 300ms\n", Keeps::before, "close the dialog first",
+      {"the vector dialog", text::open_vectors(), "key Esc\nwait idle\n", Keeps::before, "close the dialog first",
        "when the dialog is closed"},
-      {"the fill pattern editor", "key Alt+F1\nwait 300ms\n", "key Esc\nwait 300ms\n", Keeps::before,
+      {"the fill pattern editor", "key Alt+F1\nwait idle\n", "key Esc\nwait idle\n", Keeps::before,
        "close the dialog first", "when the dialog is closed"},
-      {"the brush dialog", brush::k_open, "key Esc\nwait 300ms\n", Keeps::before, "close the dialog first",
+      {"the brush dialog", brush::k_open, "key Esc\nwait idle\n", Keeps::before, "close the dialog first",
        "when the dialog is closed"},
-      {"the colour dialog", "key Alt+F3\nwait 300ms\n", "key Esc\nwait 300ms\n", Keeps::before,
+      {"the colour dialog", "key Alt+F3\nwait idle\n", "key Esc\nwait idle\n", Keeps::before,
        "close the dialog first", "when the dialog is closed"},
-      {"the quit prompt, then N", "key Esc\nwait 300ms\n", "key n\nwait 300ms\n", Keeps::before,
+      {"the quit prompt, then N", "key Esc\nwait idle\n", "key n\nwait idle\n", Keeps::before,
        "answer the prompt first", "when the prompt is answered"},
-      {"the quit prompt, then Y", "key Esc\nwait 300ms\n", "key y\nwait 300ms\n", Keeps::before,
+      {"the quit prompt, then Y", "key Esc\nwait idle\n", "key y\nwait idle\n", Keeps::before,
        "answer the prompt first", "when the prompt is answered", true},
-      {"the remap prompt", "key Alt+F2\nwait 300ms\n", "key Esc\nwait 300ms\n", Keeps::before,
+      {"the remap prompt", "key Alt+F2\nwait idle\n", "key Esc\nwait idle\n", Keeps::before,
        "answer the prompt first", "when the prompt is answered"},
-      {"text entry", text::text_tool() + text::enter_at(200, 120) + "type \"abc\"\nwait 100ms\n",
-       "key Esc\nwait 100ms\n", Keeps::during, "end the text with Esc first", "when the text is ended with Esc"},
-      {"an arc waiting for its box", k_arc, "key Esc\nwait 100ms\n", Keeps::before, "finish the figure, or give it up with Esc, first",
+      {"text entry", text::text_tool() + text::enter_at(200, 120) + "type \"abc\"\nwait idle\n",
+       "key Esc\nwait idle\n", Keeps::during, "end the text with Esc first", "when the text is ended with Esc"},
+      {"an arc waiting for its box", k_arc, "key Esc\nwait idle\n", Keeps::before, "finish the figure, or give it up with Esc, first",
        "when the figure is finished or given up"},
-      {"an arc with its box", k_arc + click(440, 300), "key Esc\nwait 100ms\n", Keeps::before,
+      {"an arc with its box", k_arc + click(440, 300), "key Esc\nwait idle\n", Keeps::before,
        "finish the figure, or give it up with Esc, first", "when the figure is finished or given up"},
-      {"an arc with its start", k_arc + click(440, 300) + click(480, 250), "key Esc\nwait 100ms\n", Keeps::before,
+      {"an arc with its start", k_arc + click(440, 300) + click(480, 250), "key Esc\nwait idle\n", Keeps::before,
        "finish the figure, or give it up with Esc, first", "when the figure is finished or given up"},
-      {"a pie with its box", k_pie + click(440, 300), "key Esc\nwait 100ms\n", Keeps::before,
+      {"a pie with its box", k_pie + click(440, 300), "key Esc\nwait idle\n", Keeps::before,
        "finish the figure, or give it up with Esc, first", "when the figure is finished or given up"},
-      {"a pie with its start", k_pie + click(440, 300) + click(480, 250), "key Esc\nwait 100ms\n", Keeps::before,
+      {"a pie with its start", k_pie + click(440, 300) + click(480, 250), "key Esc\nwait idle\n", Keeps::before,
        "finish the figure, or give it up with Esc, first", "when the figure is finished or given up"},
-      {"colour cycling", "key F5\nwait 300ms\n", "key g\nwait 100ms\n", Keeps::before,
+      {"colour cycling", "key F5\nwait 300ms\n", "key g\nwait idle\n", Keeps::before,
        "stop the colour cycling with a key first", "when the colour cycling stops"},
-      {"the title again (F2)", "key F2\nwait 500ms\n", "key g\nwait 300ms\n", Keeps::before,
+      {"the title again (F2)", "key F2\nwait 500ms\n", "key g\nwait idle\n", Keeps::before,
        "end the title with a key first", "when the title ends"},
   };
   return table;
@@ -242,9 +242,9 @@ TEST(SafeEverywhere, at_the_title_a_save_keeps_the_empty_drawing_and_an_open_wai
 
 TEST(SafeEverywhere, a_save_during_a_remap_keeps_the_drawing_before_the_press) {
   // Rule 3 paints every pixel of the rectangle: a remap pass of a large one takes a while.
-  const std::string remap = "key Alt+F2\nwait 300ms\nkey 3\nwait 300ms\n";
-  RunResult r = run_script(k_drawing + remap + "move 150 80\nwait 50ms\nscreenshot before.png\npress left\nwait 3ms\n"
-                               "key Ctrl+S\nkey Ctrl+F5\nscreenshot during.png\nwait 300ms\nrelease left\nwait 100ms\n",
+  const std::string remap = "key Alt+F2\nwait idle\nkey 3\nwait idle\n";
+  RunResult r = run_script(k_drawing + remap + "move 150 80\nwait idle\nscreenshot before.png\npress left\nwait 3ms\n"
+                               "key Ctrl+S\nkey Ctrl+F5\nscreenshot during.png\nwait 300ms\nrelease left\nwait idle\n",
                            k_outputs);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<fs::path> saves = files_in(r, "saves"), caps = files_in(r, "caps");
@@ -268,9 +268,9 @@ TEST(SafeEverywhere, a_save_asked_for_just_before_the_end_is_written) {
   const Case cases[] = {
       {"the end of the script in the main loop", k_drawing + "key Ctrl+S\nscreenshot during.png\n", Keeps::during},
       {"the end of the script in text entry",
-       k_drawing + text::text_tool() + text::enter_at(200, 120) + "type \"abc\"\nwait 100ms\nkey Ctrl+S\nscreenshot during.png\n",
+       k_drawing + text::text_tool() + text::enter_at(200, 120) + "type \"abc\"\nwait idle\nkey Ctrl+S\nscreenshot during.png\n",
        Keeps::during},
-      {"the quit prompt's Y right after", k_drawing + "screenshot during.png\nkey Esc\nwait 300ms\nkey Ctrl+S\nkey y\n",
+      {"the quit prompt's Y right after", k_drawing + "screenshot during.png\nkey Esc\nwait idle\nkey Ctrl+S\nkey y\n",
        Keeps::during},
   };
   for (const Case& c : cases) {
@@ -286,17 +286,17 @@ TEST(SafeEverywhere, a_save_asked_for_just_before_the_end_is_written) {
 // ---- one step per stroke ----------------------------------------------------------------------------
 
 // Clicks whose button stays down 60 ms: the arc tool starts again while it is held.
-std::string held_click(int x, int y) { return "move " + at(x, y) + "\npress left\nwait 60ms\nrelease left\nwait 50ms\n"; }
+std::string held_click(int x, int y) { return "move " + at(x, y) + "\npress left\nwait 60ms\nrelease left\nwait idle\n"; }
 
 TEST(UndoSteps, two_arcs_drawn_with_held_clicks_are_two_steps) {
-  const std::string first = after_title() + pick(12) + "key Ctrl+F2\nwait 50ms\n" + held_click(380, 250) +
+  const std::string first = after_title() + pick(12) + "key Ctrl+F2\nwait idle\n" + held_click(380, 250) +
                             held_click(440, 300) + held_click(480, 250) + held_click(380, 200);
   // The last click of the first arc, still held, started the tool again: three more presses.
   const std::string second = held_click(420, 280) + held_click(300, 250) + held_click(380, 300);
   // Each run ends with the mouse at one place, so the readouts agree.
-  const std::string rest = "key Esc\nwait 100ms\nmove 500 420\nwait 100ms\n";
+  const std::string rest = "key Esc\nwait idle\nmove 500 420\nwait idle\n";
   RunResult one = run_script(first + rest);
-  RunResult undone = run_script(first + second + rest + "key Ctrl+Z\nwait 100ms\n");
+  RunResult undone = run_script(first + second + rest + "key Ctrl+Z\nwait idle\n");
   RunResult both = run_script(first + second + rest);
   ASSERT_TRUE(one.screenshot && undone.screenshot && both.screenshot);
   ASSERT_GT(differing(*one.screenshot, *both.screenshot), 0) << "the second arc was drawn";
@@ -306,19 +306,19 @@ TEST(UndoSteps, two_arcs_drawn_with_held_clicks_are_two_steps) {
 TEST(UndoSteps, each_line_of_text_is_a_step) {
   const std::string typing = after_title() + text::text_tool() + text::enter_at(200, 100) + "type \"one\"\nkey Enter\n" +
                              "type \"two\"\nkey Enter\n";
-  RunResult two = run_script(typing + "key Esc\nwait 100ms\n");
-  RunResult undone = run_script(typing + "type \"three\"\nkey Esc\nwait 100ms\nkey Ctrl+Z\nwait 100ms\n");
-  RunResult three = run_script(typing + "type \"three\"\nkey Esc\nwait 100ms\n");
+  RunResult two = run_script(typing + "key Esc\nwait idle\n");
+  RunResult undone = run_script(typing + "type \"three\"\nkey Esc\nwait idle\nkey Ctrl+Z\nwait idle\n");
+  RunResult three = run_script(typing + "type \"three\"\nkey Esc\nwait idle\n");
   ASSERT_TRUE(two.screenshot && undone.screenshot && three.screenshot);
   ASSERT_GT(differing(*two.screenshot, *three.screenshot), 0) << "the third line was typed";
   EXPECT_EQ(differing(*two.screenshot, *undone.screenshot), 0) << "only the third line is gone";
 }
 
 TEST(UndoSteps, a_stamp_over_the_colour_bar_is_undone_everywhere_it_painted) {
-  const std::string brush = after_title() + "key p\nwait 50ms\nkey F6\nwait 50ms\n" + brush::choose(5, 10);  // the square, size 20
-  RunResult never = run_script(brush + "move 450 430\nwait 100ms\n");
+  const std::string brush = after_title() + "key p\nwait idle\nkey F6\nwait idle\n" + brush::choose(5, 10);  // the square, size 20
+  RunResult never = run_script(brush + "move 450 430\nwait idle\n");
   RunResult stamped = run_script(brush + click(450, 430));
-  RunResult undone = run_script(brush + click(450, 430) + "key Ctrl+Z\nwait 100ms\n");
+  RunResult undone = run_script(brush + click(450, 430) + "key Ctrl+Z\nwait idle\n");
   ASSERT_TRUE(never.screenshot && stamped.screenshot && undone.screenshot);
   ASSERT_GT(differing(*never.screenshot, *stamped.screenshot, 0, k_area_bottom + 1, 639, 479), 300)
       << "the stamp painted over the colour bar";
@@ -327,7 +327,7 @@ TEST(UndoSteps, a_stamp_over_the_colour_bar_is_undone_everywhere_it_painted) {
 
 TEST(UndoSteps, picking_a_colour_or_a_tool_is_no_step) {
   const std::string drawn = after_title() + pick(12) + click(300, 200);
-  RunResult r = run_script(drawn + pick(10) + tool(Tool::lined_ellipse) + "key Ctrl+Z\nwait 100ms\n", k_outputs);
+  RunResult r = run_script(drawn + pick(10) + tool(Tool::lined_ellipse) + "key Ctrl+Z\nwait idle\n", k_outputs);
   RunResult plain = run_script(after_title() + pick(10) + tool(Tool::lined_ellipse));
   ASSERT_TRUE(r.screenshot && plain.screenshot);
   // The drawing is gone, and the colour box and shape box still show the colour and tool.
@@ -345,7 +345,7 @@ TEST(SafeEverywhere, a_signal_ends_a_scripted_run_as_its_end_does_with_the_signa
   // A brush held through a day of emulated time (a stamp on every pass, never idle): far longer
   // than the two seconds of host time before the signal.
   auto dir = make_run_dir();
-  std::ofstream(*dir / "script.txt") << k_drawing << "key Ctrl+S\nwait 100ms\nkey p\nwait 100ms\npress left\nwait 86400s\n";
+  std::ofstream(*dir / "script.txt") << k_drawing << "key Ctrl+S\nwait idle\nkey p\nwait idle\npress left\nwait 86400s\n";
   const std::string command = "cd '" + dir->string() + "' && timeout --preserve-status -s TERM 2 '" QUORLITH_BINARY
                               "' --headless --script script.txt --seed 1 --save-dir saves --screenshot end.png"
                               " --state end.json >out.txt 2>err.txt";
