@@ -29,7 +29,9 @@
 #include "platform/host/state_file.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/session/autosave.h"
 #include "platform/session/session.h"
+#include "platform/sdl/ending_signals.h"
 
 namespace {
 
@@ -51,6 +53,9 @@ struct Options {
   bool no_mouse = false;
   std::optional<int> mouse_buttons;
   bool no_display = false;
+  std::string autosave_dir;
+  bool no_autosave = false, fresh = false, resume = false;
+  bool no_grab = false;
   bool help = false, version = false;
 };
 
@@ -81,6 +86,16 @@ constexpr const char* k_usage =
     "  --no-mouse             pretend no mouse driver is installed\n"
     "  --mouse-buttons N      pretend the mouse has N buttons\n"
     "  --no-display           pretend no VGA display can be opened\n"
+    "  --autosave-dir DIR     where the drawing is kept as it changes (default for the\n"
+    "                         window: $XDG_STATE_HOME/quorlith, else ~/.local/state/quorlith;\n"
+    "                         a headless run keeps it only when this is given)\n"
+    "  --no-autosave          keep nothing, resume nothing\n"
+    "  --new                  start fresh, even when the last run did not end by the quit\n"
+    "                         prompt's Y (which resumes that run's drawing)\n"
+    "  --resume               resume the last run's drawing, however that run ended\n"
+    "  --no-grab              leave the desktop's keys (Alt+F4, Alt+Tab ...) to the desktop:\n"
+    "                         the window takes the keyboard while it has the focus otherwise,\n"
+    "                         Ctrl+Alt (pressed and let go alone) gives it back and takes it\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
@@ -152,6 +167,11 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--fullscreen") flag(o.fullscreen);
     else if (arg == "--no-mouse") flag(o.no_mouse);
     else if (arg == "--no-display") flag(o.no_display);
+    else if (arg == "--no-autosave") flag(o.no_autosave);
+    else if (arg == "--new") flag(o.fresh);
+    else if (arg == "--resume") flag(o.resume);
+    else if (arg == "--no-grab") flag(o.no_grab);
+    else if (arg == "--autosave-dir") o.autosave_dir = value();
     else if (arg == "--help" || arg == "-h") flag(o.help);
     else if (arg == "--version") flag(o.version);
     else if (arg == "--script") path(o.script, true);
@@ -173,6 +193,9 @@ Options parse_options(int argc, char** argv) {
     else throw UsageError{"unknown option " + platform::quoted(argv[i])};
   }
   if (o.headless && o.script.empty() && !o.help && !o.version) throw UsageError{"--headless needs --script FILE"};
+  if (o.fresh && o.resume) throw UsageError{"--new and --resume exclude each other"};
+  if (o.no_autosave && !o.autosave_dir.empty()) throw UsageError{"--no-autosave and --autosave-dir exclude each other"};
+  if (!o.open.empty() && o.resume) throw UsageError{"--open and --resume exclude each other"};
   return o;
 }
 
@@ -318,6 +341,32 @@ class MessageLog : public platform::Backend {
 // the usual ones through SDL, as a closed window).
 extern "C" void on_stop_signal(int signal) { platform::stop_signal = signal; }
 
+// The autosave of the window (or of a headless run given --autosave-dir), and what the start
+// resumes: the last run's drawing unless it ended by the quit prompt's Y (--new and --open start
+// fresh, --resume takes it whatever).
+// `resumes`: a kept session was queued.
+std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session, bool& resumes) {
+  if (o.no_autosave || (o.headless && o.autosave_dir.empty())) return nullptr;
+  auto autosave = std::make_unique<platform::Autosave>(
+      o.autosave_dir.empty() ? platform::default_autosave_dir() : o.autosave_dir, true);
+  platform::StartChoice choice = platform::StartChoice::usual;
+  if (o.fresh || !o.open.empty()) choice = platform::StartChoice::fresh;
+  if (o.resume) choice = platform::StartChoice::resume;
+  if (std::optional<platform::KeptSession> kept = autosave->prepare(choice)) {
+    std::printf("quorlith: resuming %s\n", platform::escaped(kept->path).c_str());
+    std::fflush(stdout);
+    session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
+    resumes = true;
+  } else if (o.resume && autosave->active()) {
+    std::fprintf(stderr, "quorlith: no autosaved drawing to resume in %s\n", platform::escaped(autosave->dir()).c_str());
+  }
+  platform::Autosave* keeper = autosave.get();
+  session.after_each_look([keeper, &session](platform::Machine& m) {
+    keeper->observe(m, session.history().changes(), [&session, &m] { return session.snapshot_to_save(m); });
+  });
+  return autosave;
+}
+
 // A save or an open was refused during the run (each reported when it happened).
 constexpr int k_session_refused = 4;
 // An output file of the run could not be written (each reported, the others still written).
@@ -351,7 +400,8 @@ int main(int argc, char** argv) {
   try {
     o = parse_options(argc, argv);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "quorlith: %s\n%s", e.message.c_str(), k_usage);
+    // The mistake stays in sight: the whole list is --help's.
+    std::fprintf(stderr, "quorlith: %s\nusage: quorlith [options] (quorlith --help lists them)\n", e.message.c_str());
     return 2;
   }
   if (o.help) {
@@ -395,10 +445,18 @@ int main(int argc, char** argv) {
   if (!o.seed && script && script->seed()) o.seed = script->seed();
   configure(*m, o, argv[0]);
   platform::Session session(o.save_dir.empty() ? platform::default_save_dir() : o.save_dir);
+  // The window ends its run on SIGTERM, SIGHUP and SIGINT as on a close, so the drawing is kept;
+  // this comes before any other thread starts (the autosave's writer, SDL's).
+  if (!o.headless) platform::sdl::watch_ending_signals();
+  bool resumes = false;
+  std::unique_ptr<platform::Autosave> autosave = start_autosave(o, session, resumes);
   platform::CaptureOptions capture_options;
   capture_options.dir = o.capture_dir;
   capture_options.video_path = o.video;
   capture_options.replay_notes = replay_notes(o);
+  if (resumes) {
+    capture_options.replay_notes.push_back("Recorded in a run that resumed its autosaved drawing: a replay starts without it.");
+  }
   platform::Captures captures(*m, session, capture_options);
   m->host = &captures;
   // A file that cannot be opened is reported now; the run goes on without it.
@@ -411,6 +469,7 @@ int main(int argc, char** argv) {
     m->tone_listener = [&audio](const platform::ToneChange& c) { audio->hear(c); };
   }
 
+  bool closed = false;  // the run was ended from outside, not by the quit prompt's Y
   std::unique_ptr<platform::Backend> backend;
   if (o.headless) {
     backend = platform::make_headless_backend(*script, !o.no_display);
@@ -420,6 +479,8 @@ int main(int argc, char** argv) {
     desktop.fullscreen = o.fullscreen;
     desktop.speed = o.speed;
     desktop.script = script.get();
+    desktop.grab = !o.no_grab;
+    desktop.closed = [&closed] { closed = true; };
     backend = platform::make_desktop_backend(desktop);
     if (o.no_display) backend = std::make_unique<NoDisplay>(std::move(backend));
   }
@@ -446,12 +507,18 @@ int main(int argc, char** argv) {
     status = app::quorlith_main();
   } catch (const platform::PowerOff&) {
     status = 0;
+    closed = true;  // a scripted run's end is no quit prompt's Y
   } catch (const platform::WindowClosed&) {
     status = 0;  // the program normally catches this itself
+    closed = true;
   }
   // Whatever ended the run, the saves asked for are written now (the machine has told the host
   // already when the run ended inside the program).
   captures.ending(*m);
+  if (autosave) {
+    autosave->finish(closed ? platform::Ending::closed : platform::Ending::quit, session.history().changes(),
+                     session.snapshot_to_save(*m));
+  }
   captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;

@@ -307,6 +307,8 @@ Ended run_process(const std::filesystem::path& dir, const std::vector<std::strin
     ::unsetenv("DISPLAY");
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Nothing of a run reaches the user's own state directory (the autosave's).
+    ::setenv("XDG_STATE_HOME", (dir / ".state").c_str(), 1);
     if (process.max_file_bytes >= 0) {
       struct rlimit limit {static_cast<rlim_t>(process.max_file_bytes), static_cast<rlim_t>(process.max_file_bytes)};
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing the run

@@ -6,7 +6,7 @@ quorlith=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_STATE_HOME="$work/state" \
       timeout 20 "$quorlith" 2>/dev/null)
 status=$?
 expected=" This program requires at least VGA video capabilities. Sorry"

@@ -4,6 +4,8 @@
 # shellcheck shell=bash
 
 work=$(mktemp -d)
+# The window keeps its drawing in the state directory: a scratch one, never the user's.
+export XDG_STATE_HOME="$work/state"
 xvfb_pid=""
 wm_pid=""
 program_pid=""

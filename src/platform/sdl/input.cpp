@@ -221,7 +221,11 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
     case SDL_QUIT:
       throw WindowClosed{};
     case SDL_KEYDOWN:
+      if (release_key_event(w.grab, true, event.key.keysym.sym, event.key.keysym.mod)) toggle_grab(w);
       handle_key_down(event.key, m, w);
+      break;
+    case SDL_KEYUP:
+      if (release_key_event(w.grab, false, event.key.keysym.sym, event.key.keysym.mod)) toggle_grab(w);
       break;
     case SDL_TEXTINPUT:
       handle_text(event.text.text, m);
@@ -247,6 +251,7 @@ void handle_event(const SDL_Event& event, Machine& m, Window& w) {
       }
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_gained(w);
       // Whatever uncovered or resized the window, draw it afresh.
       w.presented.reset();
       // The window has changed under a held pointer: keep it on the cursor.

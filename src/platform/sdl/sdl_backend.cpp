@@ -17,6 +17,7 @@
 #include "platform/present/overlay.h"
 #include "platform/present/title_hint.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/ending_signals.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/window.h"
 
@@ -52,7 +53,7 @@ struct Pacing {
 
 class DesktopBackend final : public Backend {
  public:
-  explicit DesktopBackend(const DesktopOptions& options) : options_(options) {}
+  explicit DesktopBackend(const DesktopOptions& options) : options_(options) { window_.grab.allowed = options.grab; }
   ~DesktopBackend() override {
     sdl::close_window(window_);
     sdl::close_audio(audio_);
@@ -74,6 +75,7 @@ class DesktopBackend final : public Backend {
 
   void sync(Machine& m) override {
     start_pacing(m);
+    if (sdl::ending_signal() != 0) close_run();
     uint64_t host = host_ns();
     if (host - pacing_.last_events_ns >= k_event_interval_ns) {
       pacing_.last_events_ns = host;
@@ -100,6 +102,7 @@ class DesktopBackend final : public Backend {
   void wait_for_input(Machine& m) override {
     start_pacing(m);
     while (m.console.bytes.empty()) {
+      if (sdl::ending_signal() != 0) close_run();
       uint64_t real = real_ns();
       if (paced() && real > m.clock.now_ns) m.clock.now_ns = real;
       if (options_.script != nullptr) {
@@ -160,7 +163,32 @@ class DesktopBackend final : public Backend {
       return;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) sdl::handle_event(event, m, window_);
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, m);
+    show_grab_message(m);
+  }
+
+  // The run is ended from outside (the window closed, an ending signal): once, however many
+  // requests come.
+  void close_run() {
+    if (closed_) return;
+    closed_ = true;
+    if (options_.closed) options_.closed();
+    throw WindowClosed{};
+  }
+
+  void handle(const SDL_Event& event, Machine& m) {
+    if (event.type == SDL_QUIT) {
+      close_run();
+      return;
+    }
+    sdl::handle_event(event, m, window_);
+  }
+
+  void show_grab_message(Machine& m) {
+    if (window_.grab.message.empty()) return;
+    std::string text = std::move(window_.grab.message);
+    window_.grab.message.clear();
+    show_message(m, text);
   }
 
   void drain_events(Machine& m) {
@@ -168,7 +196,8 @@ class DesktopBackend final : public Backend {
     sdl::follow_program_moves(m, window_);
     sdl::settle_held_pointer(m, window_);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) sdl::handle_event(event, m, window_);
+    while (SDL_PollEvent(&event)) handle(event, m);
+    show_grab_message(m);
   }
 
   // Presents when something changed and a display frame has passed since the last time; puts
@@ -242,6 +271,7 @@ class DesktopBackend final : public Backend {
   uint64_t title_until_ns_ = 0;  // host time the title's message ends, 0 for none
   present::TitleHint title_hint_;
   bool title_hint_done_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The desktop backend: an SDL2 window, its input, the speaker through SDL audio, pacing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/machine/backend.h"
@@ -14,6 +15,9 @@ struct DesktopOptions {
   bool fullscreen = false;
   double speed = 1.0;          // cost divisor; 0 means "max": never sleep
   ScriptPlayer* script = nullptr;  // a script replayed in the window, or none
+  bool grab = true;            // take the keyboard while focused (--no-grab: never)
+  // Called once when the run is being ended from outside: the window closed, an ending signal.
+  std::function<void()> closed;
 };
 
 std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options);

@@ -169,6 +169,7 @@ bool open_window(Window& w, int scale, bool fullscreen) {
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
   if (fullscreen) set_fullscreen(w, true);
   SDL_ShowWindow(w.window);
+  update_grab(w);
   SDL_ShowCursor(SDL_DISABLE);
   w.frame.assign(static_cast<size_t>(k_screen_width) * k_screen_height, 0xFF000000);
   w.presented.reset();
@@ -185,6 +186,7 @@ void close_window(Window& w) {
   w.window = nullptr;
   w.covers_display = false;
   w.hold = PointerHold{};
+  w.grab.asked = false;
   w.presented.reset();
   if (was_open || SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -275,6 +277,7 @@ void set_fullscreen(Window& w, bool fullscreen) {
   // its old place in the window, by the window's old or new geometry).
   hold_pointer(w);
   w.presented.reset();
+  update_grab(w);
 }
 
 void toggle_fullscreen(Window& w) { set_fullscreen(w, !is_fullscreen(w)); }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "platform/host/presented_view.h"
 #include "platform/present/overlay.h"
+#include "platform/sdl/keyboard_grab.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -69,6 +70,7 @@ struct Window {
   bool covers_display = false;
   int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;
   PointerHold hold;
+  KeyboardGrab grab;
 };
 
 // Opens the window ("Quorlith", resizable, host cursor hidden); false when no display can be

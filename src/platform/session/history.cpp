@@ -162,6 +162,7 @@ void History::observe(Machine& m) {
 }
 
 void History::push_undo(Step step) {
+  ++changes_;
   undo_.push_back(std::move(step));
   bytes_ += undo_.back().size();
   while (!undo_.empty() && (undo_.size() > depth_limit_ || bytes_ > byte_limit_)) {
@@ -225,6 +226,7 @@ bool History::undo(Machine& m) {
   undo_.pop_back();
   bytes_ -= std::min(bytes_, step.size());
   swap(m, step);
+  ++changes_;
   redo_.push_back(std::move(step));
   return true;
 }

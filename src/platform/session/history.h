@@ -42,6 +42,9 @@ class History {
   size_t undo_depth() const { return undo_.size(); }
   size_t redo_depth() const { return redo_.size(); }
   size_t bytes() const { return bytes_; }
+  // Counts every change of the history (a step kept, an undo, a redo, a whole replacement): the
+  // autosave writes when it moves.
+  uint64_t changes() const { return changes_; }
 
  private:
   struct Run {
@@ -66,6 +69,7 @@ class History {
   size_t byte_limit_, depth_limit_;
   std::deque<Step> undo_, redo_;
   size_t bytes_ = 0;
+  uint64_t changes_ = 0;
   bool started_ = false;
   bool open_ = false;  // a change seen since the last step
   // The screen as the last step left it, with the settings shown since taken in: what the open

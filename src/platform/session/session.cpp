@@ -162,7 +162,7 @@ void Session::host_key(Machine& m, HostKey key) {
   const Phase p = m.phase;
   switch (key) {
     case HostKey::save:
-      pending_.push_back({Kind::save, {}, {}});
+      pending_.push_back({Kind::save, {}, {}, false, {}});
       // The main loop and text entry are at their next input wait within moments; elsewhere
       // the kept drawing is written now.
       if (!drawing_as_it_stands(p)) serve_saves(m);
@@ -171,7 +171,7 @@ void Session::host_key(Machine& m, HostKey key) {
     case HostKey::redo: {
       const bool undo = key == HostKey::undo;
       if (near_safe_point(p)) {
-        pending_.push_back({undo ? Kind::undo : Kind::redo, {}, {}});
+        pending_.push_back({undo ? Kind::undo : Kind::redo, {}, {}, false, {}});
       } else {
         say(m, std::string(undo ? "Undo" : "Redo") + " works between commands: " + how_to_get_back(p));
       }
@@ -183,7 +183,7 @@ void Session::host_key(Machine& m, HostKey key) {
 
 void Session::open_file(Machine& m, const std::string& path) {
   if (ended_) return;
-  pending_.push_back({Kind::open, path, {}});
+  pending_.push_back({Kind::open, path, {}, false, {}});
   if (!near_safe_point(m.phase)) announce_opens(m);
 }
 
@@ -195,8 +195,15 @@ bool Session::open_at_start(const std::string& path) {
     ++failures_;
     return false;
   }
-  pending_.push_back({Kind::open, path, std::move(file)});
+  pending_.push_back({Kind::open, path, std::move(file), false, {}});
   return true;
+}
+
+void Session::resume_at_start(Snapshot session, const std::string& path, std::string message) {
+  OpenedFile file;
+  file.session = std::move(session);
+  // It is no open the user asked for: nothing to announce while the title runs.
+  pending_.push_back({Kind::open, path, std::move(file), true, std::move(message)});
 }
 
 // ---- where the program is -----------------------------------------------------------------
@@ -211,7 +218,11 @@ void Session::safe_point(Machine& m) {
     key_command_ = false;
   }
   keep(m);
-  if (pending_.empty()) return;
+  if (!pending_.empty()) serve_requests(m);
+  if (after_each_look_) after_each_look_(m);
+}
+
+void Session::serve_requests(Machine& m) {
   std::vector<Request> requests = std::move(pending_);
   pending_.clear();
   for (Request& r : requests) {
@@ -254,6 +265,7 @@ void Session::input_wait(Machine& m, InputRead read) {
       break;
     default: break;
   }
+  if (passed_ && after_each_look_) after_each_look_(m);
 }
 
 void Session::phase_changed(Machine& m, Phase from) {
@@ -266,6 +278,7 @@ void Session::phase_changed(Machine& m, Phase from) {
     if (!(near_safe_point(from) && near_safe_point(to))) history_.boundary(m);
   }
   if (to == Phase::text_entry) typed_ = false;
+  if (passed_ && after_each_look_) after_each_look_(m);
   if (near_safe_point(to)) return;
   // Undo and redo asked for in the main loop cannot wait through what begins now.
   std::vector<Request> kept;
@@ -418,7 +431,8 @@ void Session::open(Machine& m, Request& r) {
     // An ordinary picture changes the drawing: the next safe point keeps a step before it.
     draw_picture(m, r.file->picture);
   }
-  say(m, "Opened " + escaped(file_name(r.path)) + (font_note.empty() ? "" : " (" + font_note + ")"));
+  const std::string note = font_note.empty() ? "" : " (" + font_note + ")";
+  say(m, (r.message.empty() ? "Opened " + escaped(file_name(r.path)) : r.message) + note);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 //   reported on stderr as not opened.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ class Session final : public HostServices {
   // --open: the file is read and checked now, so a bad one is reported before the program
   // starts; it opens at the first safe point. False (with the message printed) when refused.
   bool open_at_start(const std::string& path);
+  // A session read at start (the autosave's) put back at the first safe point as one undo step,
+  // announced by `message`.
+  void resume_at_start(Snapshot session, const std::string& path, std::string message);
+  // Called wherever the session has looked at the program (each safe point, input wait and
+  // change of phase once the main loop has begun), after its own work: the autosave.
+  void after_each_look(std::function<void(Machine&)> hook) { after_each_look_ = std::move(hook); }
 
   // The session as a save keeps it now (see above): the screen as it stands at an input wait of
   // the main loop or of text entry, else the last one kept. Nothing before the first pass of the
@@ -58,12 +65,14 @@ class Session final : public HostServices {
     std::string path;
     std::optional<OpenedFile> file;  // already read (--open)
     bool announced = false;          // an open that waits has said so
+    std::string message;             // said when it opened, in place of "Opened NAME"
   };
 
   void keep(const Machine& m, bool force = false);
   void serve_saves(Machine& m);
   void save(Machine& m, Phase phase);
   void announce_opens(Machine& m);
+  void serve_requests(Machine& m);
   void open(Machine& m, Request& request);
   void say(Machine& m, const std::string& message);
   void refuse(Machine& m, const std::string& message);
@@ -84,6 +93,7 @@ class Session final : public HostServices {
   bool key_command_ = false;
   bool ended_ = false;
   int failures_ = 0;
+  std::function<void(Machine&)> after_each_look_;
 };
 
 }  // namespace platform
