@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Nothing lost in a real window under openbox (its default key bindings): a drawing comes back at
+# the next start after the window manager closed the window, after kill -9, after Alt+F4 where
+# the keyboard is left to the desktop, and after SIGTERM, and Ctrl+Z then gives the fresh start;
+# after the quit prompt's Y the next start is fresh and --resume brings the drawing back. While
+# the window has the focus every Alt+F-key reaches the program; after the release key (Ctrl+Alt)
+# Alt+Tab reaches the window manager again.
+#
+# usage: autosave_window_test.sh QUORLITH WM_CLOSE
+set -euo pipefail
+
+quorlith=$1
+wm_close=$2
+
+# shellcheck source=xvfb_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
+kept="$XDG_STATE_HOME/quorlith"
+fail_label=openbox
+
+wait_for_exit() {
+  local seconds=$1
+  wait_until "$seconds" ended || fail "the program did not end within ${seconds}s"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  return "$status"
+}
+
+# The drawing area (frame included) of a screenshot, as its colours.
+area() { convert "$1" -crop 527x396+106+45 +repage rgb:- | md5sum | cut -d' ' -f1; }
+
+# --- a display of our own with openbox --------------------------------------------------------
+start_display 1024x768
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in 1 2 3; do
+  openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
+  wm_pid=$!
+  wait_until 10 wm_running && break
+  kill "$wm_pid" 2>/dev/null || true
+  wm_pid=""
+done
+[[ -n "$wm_pid" ]] || fail "openbox did not start"
+xdotool mousemove 1020 760
+
+# The fresh start's drawing area, as a headless run shows it.
+printf 'wait 2s\nkey r\nwait 500ms\n' >"$work/fresh.txt"
+(cd "$work" && "$quorlith" --headless --seed 7 --script fresh.txt --screenshot fresh.png) ||
+  fail "the headless run failed"
+fresh=$(area "$work/fresh.png")
+
+run=0
+window_id=""
+# start TAG ARGS...: the program in a window, focused, its title over (ended by r, tool 1 already).
+start() {
+  local tag=$1
+  shift
+  run=$((run + 1))
+  mkdir -p "$work/caps-$tag"
+  start_program "$tag" --scale 1 --seed 7 --capture-dir "$work/caps-$tag" "$@"
+  window_id=$(find_window)
+  xdotool windowactivate --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+  sleep 2
+  xdotool key --clearmodifiers r
+  sleep 0.5
+}
+
+# shot TAG: a Ctrl+F5 screenshot of the run; prints its path.
+shot() {
+  local dir="$work/caps-$1" before
+  before=$(find "$dir" -name 'quorlith-*.png' | wc -l)
+  xdotool key --clearmodifiers ctrl+F5
+  more() { (($(find "$dir" -name 'quorlith-*.png' | wc -l) > before)); }
+  wait_until 10 more || fail "Ctrl+F5 wrote no screenshot"
+  sleep 0.2
+  find "$dir" -name 'quorlith-*.png' -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2
+}
+
+draw() {
+  xdotool mousemove --window "$window_id" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$window_id" "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# end HOW: the run ends by the window manager's close, kill -9, Alt+F4, SIGTERM, or the quit
+# prompt's Y; all with status 0 but kill -9.
+end() {
+  case $1 in
+    wm-close) "$wm_close" "$window_id" ;;
+    kill) kill -KILL "$program_pid" ;;
+    alt-f4) xdotool key --clearmodifiers alt+F4 ;;
+    term) kill -TERM "$program_pid" ;;
+    quit) xdotool key --clearmodifiers Escape; sleep 0.5; xdotool key --clearmodifiers y ;;
+  esac
+  local status=0
+  wait_for_exit 15 || status=$?
+  if [[ $1 == kill ]]; then ((status == 137)) || fail "kill -9 ended the run with status $status"
+  else ((status == 0)) || fail "after $1 the program ended with status $status"; fi
+}
+
+resumed() { grep -q '^quorlith: resuming ' "$work/program-$1-stdout.txt"; }
+
+# --- each ending but the quit prompt's Y: the drawing is back, Ctrl+Z gives the fresh start ---
+for how in wm-close kill alt-f4 term; do
+  rm -rf "$kept"
+  args=()
+  # Alt+F4 closes a window only where the desktop has the keyboard.
+  [[ $how == alt-f4 ]] && args=(--no-grab)
+  start "draw-$how" "${args[@]}"
+  draw 300 200 420 320
+  sleep 3
+  drawn=$(area "$(shot "draw-$how")")
+  [[ "$drawn" != "$fresh" ]] || fail "the drawing did not change the drawing area"
+  end "$how"
+  [[ -s "$kept/autosave.png" ]] || fail "after $how no autosave was kept"
+
+  start "back-$how"
+  resumed "back-$how" || fail "the start after $how did not resume"
+  [[ "$(area "$(shot "back-$how")")" == "$drawn" ]] || fail "after $how the drawing is not back"
+  xdotool key --clearmodifiers ctrl+z
+  sleep 0.5
+  [[ "$(area "$(shot "back-$how")")" == "$fresh" ]] || fail "after $how, Ctrl+Z did not give the fresh start"
+  end term
+done
+
+# --- the quit prompt's Y: the next start is fresh, --resume brings the drawing back ----------
+rm -rf "$kept"
+start quit
+draw 200 100 300 180
+drawn=$(area "$(shot quit)")
+end quit
+start after-quit
+! resumed after-quit || fail "the start after the quit prompt's Y resumed"
+[[ "$(area "$(shot after-quit)")" == "$fresh" ]] || fail "the start after the quit prompt's Y is not fresh"
+end term
+start resume --resume
+resumed resume || fail "--resume did not resume"
+[[ "$(area "$(shot resume)")" == "$drawn" ]] || fail "--resume did not bring the drawing back"
+end quit
+
+# --- every Alt+F-key reaches the program; Alt+F4 does not close the window ------------------
+rm -rf "$kept"
+start alt --state "$work/alt.json"
+# A colour in use, for Alt+F9 to step through.
+draw 300 200 420 320
+for key in alt+F1 Escape alt+F2 1 alt+F3 Escape alt+F4 alt+F5 alt+F6 alt+F7 alt+F9 Escape alt+F10 Escape alt+F8; do
+  xdotool key --clearmodifiers "$key"
+  sleep 0.4
+done
+running || fail "an Alt+F-key ended the program"
+xdotool key --clearmodifiers ctrl+F7
+has_record() { compgen -G "$work/caps-alt/quorlith-*.txt" >/dev/null; }
+wait_until 10 has_record || fail "Ctrl+F7 wrote no record"
+record=$(compgen -G "$work/caps-alt/quorlith-*.txt" | head -n 1)
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  grep -q "^key Alt+F$n\$" "$record" || fail "Alt+F$n did not reach the program"
+done
+end term
+# The spiral (Alt+F8, tool 111) is the tool at the end; the remap rule 1 was chosen (Alt+F2).
+grep -q '"type": 111' "$work/alt.json" || fail "the state does not show Alt+F8's tool: $(grep '"type"' "$work/alt.json")"
+grep -q '"mtype": 1,' "$work/alt.json" || fail "the state does not show Alt+F2's rule"
+
+# --- Alt+Tab: the program's while the keyboard is taken, the desktop's after Ctrl+Alt ------
+xmessage -name other "another window" &
+other_pid=$!
+other_window() { xdotool search --onlyvisible --name '^other$' >/dev/null 2>&1 || xdotool search --onlyvisible --class xmessage >/dev/null 2>&1; }
+wait_until 10 other_window || fail "the other window did not appear"
+start alt-tab --no-autosave
+active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$window_id" ]]; }
+wait_until 5 active || fail "the program's window is not the active one"
+xdotool key --clearmodifiers alt+Tab
+sleep 1
+active || fail "Alt+Tab reached the window manager while the keyboard was taken"
+xdotool key --clearmodifiers ctrl+alt
+sleep 0.5
+xdotool key --clearmodifiers alt+Tab
+moved_on() { ! active; }
+wait_until 5 moved_on || fail "after Ctrl+Alt, Alt+Tab did not reach the window manager"
+kill "$other_pid" 2>/dev/null || true
+end term
+
+echo "autosave in a real window: the drawing is back after every ending, fresh after the quit prompt's Y; every Alt+F-key reaches the program"
