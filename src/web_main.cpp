@@ -13,10 +13,13 @@
 
 #include <sys/stat.h>
 
+#include <emscripten.h>
+
 #include "app/quorlith.h"
 #include "platform/capture/captures.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
+#include "platform/session/autosave.h"
 #include "platform/session/session.h"
 #include "platform/web/web_backend.h"
 
@@ -67,7 +70,34 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
+// Where the page keeps the autosave: a folder the page fills from the browser's storage
+// (IndexedDB) before the program starts, and copies back there after each write.
+constexpr const char* k_autosave_dir = "/autosave";
+platform::Autosave* g_autosave = nullptr;
+
+// A page's own run keeps its drawing and resumes the last one; a scripted run (the page's tests,
+// a demonstration) neither.
+std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session) {
+  if (!o.script.empty()) return nullptr;
+  auto autosave = std::make_unique<platform::Autosave>(k_autosave_dir, false);
+  if (std::optional<platform::KeptSession> kept = autosave->prepare(platform::StartChoice::usual)) {
+    session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
+  }
+  autosave->on_written(platform::web_autosave_written);
+  platform::Autosave* keeper = autosave.get();
+  session.after_each_look([keeper, &session](platform::Machine& m) {
+    keeper->observe(m, session.history().changes(), [&session, &m] { return session.snapshot_to_save(m); });
+  });
+  g_autosave = keeper;
+  return autosave;
+}
+
 }  // namespace
+
+// The page is being left (a reload, a closed tab): what waits for its interval is written now.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_autosave_now() {
+  if (g_autosave != nullptr) g_autosave->flush();
+}
 
 int main(int argc, char** argv) {
   // Emscripten starts with a umask that takes every permission away, so files the host writes
@@ -108,6 +138,7 @@ int main(int argc, char** argv) {
   platform::Session session(web.save_dir);
   platform::CaptureOptions capture_options;
   capture_options.dir = web.capture_dir;
+  std::unique_ptr<platform::Autosave> autosave = start_autosave(o, session);
   platform::Captures captures(*m, session, capture_options);
   m->host = &captures;
   platform::WebBackend backend(web);
@@ -119,6 +150,9 @@ int main(int argc, char** argv) {
   } catch (const platform::WindowClosed&) {
     status = 0;
   }
+  // The page's program ends only by the quit prompt's Y (or a failed start, which kept nothing).
+  if (autosave) autosave->finish(platform::Ending::quit, session.history().changes(), session.snapshot_to_save(*m));
+  g_autosave = nullptr;
   captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;

@@ -11,6 +11,8 @@ Serves build-web/ on a local port, loads the page and checks that
   - the page's own parts: its favicon, the canvas's label, the screen hidden at the end, a
     file:// start that says how to serve the page, a warning before leaving unsaved work;
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
+  - the page's own run keeps its drawing: a reload brings it back (Ctrl+Z the fresh start), a
+    quit prompt's Y does not; in fullscreen the page takes the keyboard (Keyboard Lock);
   - the page's files stay under 2 MB.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
@@ -493,6 +495,56 @@ def real_input_reaches_the_program(browser, base):
               (costs["frames"], costs["totalMs"] / costs["frames"], costs["maxMs"]))
 
 
+def the_drawing_is_kept_across_a_reload(browser, base):
+    """The page's own run keeps its drawing in IndexedDB; a reload resumes it as one undo step."""
+    def start():
+        browser.open(base)
+        time.sleep(0.3)
+        browser.eval("Quorlith.canvas.focus()")
+        browser.key("r", "KeyR", 82, "r")  # ends the title (tool 1 is already current)
+        time.sleep(0.5)
+
+    start()
+    fresh = browser.screen()
+    browser.mouse("mouseMoved", 300, 200)
+    browser.mouse("mousePressed", 300, 200, True)
+    for step in range(1, 6):
+        browser.mouse("mouseMoved", 300 + 20 * step, 200 + 15 * step, True)
+        time.sleep(0.03)
+    browser.mouse("mouseReleased", 400, 275)
+    time.sleep(0.3)
+    drawn = browser.screen()
+    check(drawing(drawn) != drawing(fresh), "a rectangle drawn on the page")
+    stored = browser.wait_for("Quorlith.autosaveStored > 0 && Quorlith.autosaveStored", 5)
+    check(bool(stored), "the drawing is kept in the browser's storage within two seconds")
+
+    start()
+    back = browser.wait_for("(function(){var s=Quorlith.screenBase64(false); return s;})()", 5)
+    deadline = time.time() + 5
+    while time.time() < deadline and drawing(browser.screen()) != drawing(drawn):
+        time.sleep(0.05)
+    check(back is not None and drawing(browser.screen()) == drawing(drawn), "after a reload the drawing is back")
+    browser.key("z", "KeyZ", 90, modifiers=2)
+    time.sleep(0.5)
+    check(drawing(browser.screen()) == drawing(fresh), "Ctrl+Z gives the fresh start back")
+
+    # The quit prompt's Y: the next page is fresh.
+    browser.key("Escape", "Escape", 27)
+    time.sleep(0.3)
+    browser.key("y", "KeyY", 89, "y")
+    browser.wait_for("Quorlith.endedStatus !== null", 10)
+    start()
+    time.sleep(0.5)
+    check(drawing(browser.screen()) == drawing(fresh), "after the quit prompt's Y the next page starts fresh")
+
+    # Fullscreen (Alt+Enter): the page takes the keyboard with the browser's Keyboard Lock.
+    browser.key("Enter", "Enter", 13, modifiers=1)
+    locked = browser.wait_for("Quorlith.keyboardLocked", 5)
+    check(locked is True, "in fullscreen the page holds the keyboard (Keyboard Lock)")
+    browser.key("Enter", "Enter", 13, modifiers=1)
+    check(browser.wait_for("!Quorlith.keyboardLocked", 5) is True, "out of fullscreen the keyboard is the browser's again")
+
+
 # The ways the browser takes a finger away without a touchEnd; each must release the button. After
 # the last two the finger lifts later, which must draw nothing either.
 CANCEL_PATHS = [
@@ -615,6 +667,7 @@ def main():
         the_page_around_the_program(browser, base, args.web_dir)
         real_input_reaches_the_program(browser, base)
         touch_reaches_the_program(browser, base)
+        the_drawing_is_kept_across_a_reload(browser, base)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))
     finally:

@@ -115,6 +115,8 @@ std::optional<std::string> set_aside(const std::string& dir, const std::string& 
     // link then unlink: never over a file that appeared meanwhile.
     if (::link(path.c_str(), target.c_str()) != 0) {
       if (errno == EEXIST) continue;
+      // Where there are no hard links (the page's file system), a rename to the free name.
+      if (std::rename(path.c_str(), target.c_str()) == 0) return target.string();
       error = system_reason();
       return std::nullopt;
     }
@@ -149,7 +151,8 @@ Marker read_marker(const std::string& dir) {
   return Marker::none;
 }
 
-Autosave::Autosave(std::string dir, bool threaded) : dir_(std::move(dir)), threaded_(threaded) {}
+Autosave::Autosave(std::string dir, bool threaded, std::chrono::milliseconds interval)
+    : dir_(std::move(dir)), threaded_(threaded), interval_(interval) {}
 
 Autosave::~Autosave() {
   {
@@ -315,7 +318,19 @@ void Autosave::write_due_inline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_) return;
-    if (pending_->session && !stopping_ && Clock::now() < last_write_ + k_interval) return;
+    if (pending_->session && !stopping_ && Clock::now() < last_write_ + interval_) return;
+    job = std::move(pending_);
+    pending_.reset();
+  }
+  run(*job);
+}
+
+void Autosave::flush() {
+  if (threaded_) return;
+  std::optional<Job> job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pending_) return;
     job = std::move(pending_);
     pending_.reset();
   }
@@ -328,7 +343,7 @@ void Autosave::writer_loop() {
     wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
     if (!pending_) return;
     if (!stopping_ && pending_->session) {
-      const Clock::time_point due = last_write_ + k_interval;
+      const Clock::time_point due = last_write_ + interval_;
       if (Clock::now() < due) {
         wake_.wait_until(lock, due, [this] { return stopping_; });
         continue;

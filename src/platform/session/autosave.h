@@ -57,8 +57,9 @@ Marker read_marker(const std::string& dir);
 
 class Autosave {
  public:
-  // threaded: write on a thread of its own (false: at the safe point, as the page does).
-  Autosave(std::string dir, bool threaded);
+  // threaded: write on a thread of its own (false: at the safe point, as the page does);
+  // interval: how long after a write the next one waits, at the least.
+  Autosave(std::string dir, bool threaded, std::chrono::milliseconds interval = k_interval);
   ~Autosave();
   Autosave(const Autosave&) = delete;
   Autosave& operator=(const Autosave&) = delete;
@@ -77,6 +78,10 @@ class Autosave {
   // Nothing happens to the marker when the run never reached the main loop.
   void finish(Ending ending, uint64_t changes, std::optional<Snapshot> last);
 
+  // Writes what waits for the interval now (where there is no writer thread: the page, when it
+  // is being left).
+  void flush();
+
   bool active() const { return active_; }
   const std::string& dir() const { return dir_; }
   std::string path() const;
@@ -86,7 +91,6 @@ class Autosave {
   // Called after each file the writer finished (the page keeps the folder in its storage).
   void on_written(std::function<void()> callback) { written_ = std::move(callback); }
 
-  // How long after a write the next one waits, at the least.
   static constexpr std::chrono::milliseconds k_interval{1000};
 
  private:
@@ -107,6 +111,7 @@ class Autosave {
 
   std::string dir_;
   bool threaded_;
+  std::chrono::milliseconds interval_;
   bool active_ = false;
   int lock_fd_ = -1;
   bool observed_ = false;

@@ -18,4 +18,5 @@ mergeInto(LibraryManager.library, {
   },
   qw_script_done: function() { Quorlith.scriptDone(); },
   qw_ended: function(status) { Quorlith.ended(status); },
+  qw_autosave_written: function() { Quorlith.storeAutosave(); },
 });

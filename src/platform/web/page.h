@@ -34,4 +34,6 @@ void qw_audio_play(const int16_t* samples, size_t count, size_t lead);
 void qw_script_done();
 // The program has ended with this status.
 void qw_ended(int status);
+// The autosave wrote into its folder: the page copies the folder into the browser's storage.
+void qw_autosave_written();
 }

@@ -469,6 +469,78 @@ var Quorlith = {
     Quorlith.canvas.focus();
   },
 
+  // ---- the autosave ---------------------------------------------------------------------------
+
+  // The program keeps its drawing in a folder of the page's file system; the page keeps that
+  // folder in the browser's own storage (IndexedDB), so a reload finds it again.
+  autosaveDir: '/autosave',
+  autosaveDb: null,
+  autosaveStored: 0,      // times the folder was stored
+  keyboardLocked: false,
+
+  openAutosaveStore: function() {
+    return new Promise(function(resolve, reject) {
+      var request = indexedDB.open('quorlith', 1);
+      request.onupgradeneeded = function() { request.result.createObjectStore('autosave'); };
+      request.onsuccess = function() { resolve(request.result); };
+      request.onerror = function() { reject(request.error); };
+    });
+  },
+
+  // Before the program starts: the stored files into the folder.
+  loadAutosave: function() {
+    FS.mkdirTree(Quorlith.autosaveDir);
+    if (!window.indexedDB) return;
+    addRunDependency('quorlith-autosave');
+    var done = function() { removeRunDependency('quorlith-autosave'); };
+    Quorlith.openAutosaveStore().then(function(db) {
+      Quorlith.autosaveDb = db;
+      var cursor = db.transaction('autosave', 'readonly').objectStore('autosave').openCursor();
+      cursor.onsuccess = function() {
+        var c = cursor.result;
+        if (!c) return done();
+        FS.writeFile(Quorlith.autosaveDir + '/' + c.key, new Uint8Array(c.value));
+        c.continue();
+      };
+      cursor.onerror = function() { Quorlith.autosaveFailed(cursor.error); done(); };
+    }).catch(function(error) { Quorlith.autosaveFailed(error); done(); });
+  },
+
+  // After each write: the folder as it is now (a file set aside or gone goes there too).
+  storeAutosave: function() {
+    var db = Quorlith.autosaveDb;
+    if (!db) return;
+    var names = FS.readdir(Quorlith.autosaveDir).filter(function(name) {
+      return name !== '.' && name !== '..' && name !== 'lock' && !/\.part$/.test(name);
+    });
+    var tx = db.transaction('autosave', 'readwrite');
+    var store = tx.objectStore('autosave');
+    store.clear();
+    names.forEach(function(name) { store.put(FS.readFile(Quorlith.autosaveDir + '/' + name), name); });
+    tx.oncomplete = function() { Quorlith.autosaveStored += 1; };
+    tx.onerror = function() { Quorlith.autosaveFailed(tx.error); };
+  },
+
+  autosaveFailed: function(error) {
+    console.warn('quorlith: the browser does not keep the drawing: ' + (error && error.message));
+    Quorlith.message('The browser does not keep the drawing: ' + (error && error.message));
+  },
+
+  // In fullscreen the page asks for the whole keyboard where the browser has Keyboard Lock
+  // (Chromium), so Alt+F-keys, Alt+Tab and Esc reach the program.
+  lockKeyboard: function() {
+    var keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.lock) return;
+    if (document.fullscreenElement !== Quorlith.screen) {
+      keyboard.unlock();
+      Quorlith.keyboardLocked = false;
+      return;
+    }
+    keyboard.lock().then(function() {
+      Quorlith.keyboardLocked = document.fullscreenElement === Quorlith.screen;
+    }).catch(function(error) { console.warn('quorlith: no keyboard lock: ' + error.message); });
+  },
+
   // ---- read-back ------------------------------------------------------------------------------
 
   // The screen's palette indices, base64: now, or as the scripted run left them at its end.
@@ -522,6 +594,9 @@ var Quorlith = {
     window.addEventListener('resize', Quorlith.layout);
     window.addEventListener('beforeunload', Quorlith.onBeforeUnload);
     document.addEventListener('fullscreenchange', Quorlith.layout);
+    document.addEventListener('fullscreenchange', Quorlith.lockKeyboard);
+    // Leaving the page: the autosave waiting for its interval is written and stored now.
+    window.addEventListener('pagehide', function() { if (Module._web_autosave_now) Module._web_autosave_now(); });
     Quorlith.screen.addEventListener('dragover', function(e) { e.preventDefault(); });
     Quorlith.screen.addEventListener('drop', function(e) {
       e.preventDefault();
@@ -565,5 +640,6 @@ Quorlith.explainNotServed = function() {
   Module.preRun.push(function() {
     Quorlith.init();
     if (params.has('script')) Quorlith.loadScript(params.get('script'));
+    else Quorlith.loadAutosave();
   });
 })();

@@ -105,5 +105,7 @@ WebBackend* current_web_backend();
 void web_text_out(std::string_view text);
 void web_program_ended(int status);
 void web_refuse_start(const std::string& message);
+// The autosave wrote a file: the page keeps its folder in the browser's storage.
+void web_autosave_written();
 
 }  // namespace platform
