@@ -11,7 +11,7 @@ namespace platform::present {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> k_host_keys = {
+constexpr std::array<std::string_view, 11> k_host_keys = {
     "Host keys (they never reach the program)",
     "Ctrl+S                       save the drawing",
     "Ctrl+Z                       undo",
@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 10> k_host_keys = {
     "Ctrl+F7                      the input so far as a script",
     "Alt+Enter                    fullscreen on/off",
     "Ctrl+F1                      this list on/off",
+    "Ctrl+Alt alone               the keyboard to the desktop and back",
 };
 
 // The program starts with the lined rectangle, so "r" at the title starts it and changes nothing:
