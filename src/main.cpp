@@ -344,6 +344,16 @@ extern "C" void on_stop_signal(int signal) { platform::stop_signal = signal; }
 // The autosave of the window (or of a headless run given --autosave-dir), and what the start
 // resumes: the last run's drawing unless it ended by the quit prompt's Y (--new and --open start
 // fresh, --resume takes it whatever).
+// Whether the program ended by the quit prompt's Y (its own flag says so, whichever backend ran
+// it and however a close reached it: the window, a signal, a script's close).
+bool answered_yes_to_quit(const platform::Machine& m) {
+  if (!m.program_state) return false;
+  for (const platform::StateField& f : m.program_state()) {
+    if (f.name == "esc_flag") return f.value.number != 0;
+  }
+  return false;
+}
+
 // `resumes`: a kept session was queued.
 std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session, bool& resumes) {
   if (o.no_autosave || (o.headless && o.autosave_dir.empty())) return nullptr;
@@ -516,7 +526,8 @@ int main(int argc, char** argv) {
   // already when the run ended inside the program).
   captures.ending(*m);
   if (autosave) {
-    autosave->finish(closed ? platform::Ending::closed : platform::Ending::quit, session.history().changes(),
+    const bool quit = !closed && answered_yes_to_quit(*m);
+    autosave->finish(quit ? platform::Ending::quit : platform::Ending::closed, session.history().changes(),
                      session.snapshot_to_save(*m));
   }
   captures.finish(*m);

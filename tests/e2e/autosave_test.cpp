@@ -95,6 +95,12 @@ TEST(Autosave, a_run_that_did_not_end_by_the_quit_prompt_resumes_as_one_undo_ste
   EXPECT_EQ(state_int(again, "MX"), state_int(first, "MX"));
   EXPECT_EQ(state_int(again, "MY"), state_int(first, "MY"));
 
+  // A script's close is a user closing the window: the drawing is kept too.
+  const Kept closing;
+  ASSERT_EQ(run_script(k_drawing + "close\n", closing.args()).status, 0);
+  EXPECT_EQ(closing.marker(), "closed");
+  EXPECT_EQ(drawing(run_script(after_title(), closing.args())), drawing(first));
+
   // Ctrl+Z gives the fresh start back, and that is what is kept then.
   const RunResult undone = run_script(after_title() + key("Ctrl+Z"), kept.args());
   EXPECT_TRUE(resumed(undone));
