@@ -88,7 +88,7 @@ constexpr const char* k_usage =
     "  --no-display           pretend no VGA display can be opened\n"
     "  --autosave-dir DIR     where the drawing is kept as it changes (default for the\n"
     "                         window: $XDG_STATE_HOME/quorlith, else ~/.local/state/quorlith;\n"
-    "                         a headless run keeps it only when this is given)\n"
+    "                         a scripted run keeps it only when this is given)\n"
     "  --no-autosave          keep nothing, resume nothing\n"
     "  --new                  start fresh, even when the last run did not end by the quit\n"
     "                         prompt's Y (which resumes that run's drawing)\n"
@@ -356,7 +356,9 @@ bool answered_yes_to_quit(const platform::Machine& m) {
 
 // `resumes`: a kept session was queued.
 std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session, bool& resumes) {
-  if (o.no_autosave || (o.headless && o.autosave_dir.empty())) return nullptr;
+  // A scripted run (headless or in the window) replays what its script says: nothing resumed
+  // into it, nothing of it kept, unless --autosave-dir asks.
+  if (o.no_autosave || (!o.script.empty() && o.autosave_dir.empty())) return nullptr;
   auto autosave = std::make_unique<platform::Autosave>(
       o.autosave_dir.empty() ? platform::default_autosave_dir() : o.autosave_dir, true);
   platform::StartChoice choice = platform::StartChoice::usual;
