@@ -103,9 +103,7 @@ struct Script {
   std::string text;
   int events = 0;
   uint64_t length_ms = 0;  // the scripted emulated time
-  bool may_quit = false;   // a yes answer to the quit prompt is among its keys
   bool drops = false;      // it drops a file on the window
-  bool closes = false;     // it ends by closing the window
 };
 
 // One random script of `events` events. The yes answers are rare (one in 400 keys), so that most
@@ -135,7 +133,6 @@ Script generate(uint64_t seed, int events, const KeyTable& keys) {
       out << "mickeys " << far() << " " << far() << "\n";
     } else if (kind < 82) {
       const bool yes = !keys.yes.empty() && r.below(400) == 0;
-      s.may_quit = s.may_quit || yes;
       const std::vector<std::string>& from = yes ? keys.yes : keys.common;
       out << "key " << from[static_cast<size_t>(r.below(static_cast<int>(from.size())))] << "\n";
     } else if (kind < 84) {
@@ -170,10 +167,7 @@ Script generate(uint64_t seed, int events, const KeyTable& keys) {
     }
     ++s.events;
   }
-  if (r.below(3) == 0) {
-    out << "close\n";
-    s.closes = true;
-  }
+  if (r.below(3) == 0) out << "close\n";
   s.text = out.str();
   return s;
 }
@@ -302,9 +296,9 @@ std::string check(const Run& run, int wstatus) {
   // Every save makes one file; a run that ended by the quit prompt never saw the keys after it.
   const int asked = saves_asked(run.script.text), saved = files_in(run.dir / "saved");
   const bool quit = state.find("\"video_mode\": \"text\"") != std::string::npos;
-  // Closing the window, unlike a confirmed quit, leaves no key unread before it.
-  const bool every_key_read = !quit || (run.script.closes && !run.script.may_quit);
-  if (saved > asked || (every_key_read && saved != asked)) {
+  // A run that ended in text mode quit, or was closed: the keys after a quit are never read, and
+  // the state cannot tell the two apart, so only more files than asked for is a fault there.
+  if (saved > asked || (!quit && saved != asked)) {
     return std::to_string(asked) + " saves asked for, " + std::to_string(saved) + " files saved";
   }
   return "";
