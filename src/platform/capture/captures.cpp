@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/host/host_message.h"
 #include "platform/host/message_text.h"
 #include "platform/host/new_file.h"
 #include "platform/host/audio_out.h"
@@ -141,14 +142,9 @@ void Captures::finish(Machine& m) {
 
 // ---- each capture -----------------------------------------------------------------------------
 
-void Captures::say(Machine& m, const std::string& text) {
-  if (m.backend != nullptr) m.backend->show_message(m, text);
-}
-
 void Captures::refuse(Machine& m, const std::string& text) {
   ++failures_;
-  std::fprintf(stderr, "quorlith: %s\n", text.c_str());
-  say(m, text);
+  say_failure(m, text);
 }
 
 std::optional<std::string> Captures::start_file(Machine& m, const std::string& stem, const std::string& extension,

@@ -69,7 +69,6 @@ class Captures final : public HostServices {
              const std::string& what);
   std::optional<std::string> start_file(Machine& m, const std::string& stem, const std::string& extension,
                                         const std::string& what);
-  void say(Machine& m, const std::string& text);
   void refuse(Machine& m, const std::string& text);
 
   Machine& machine_;

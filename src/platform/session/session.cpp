@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/host/host_message.h"
 #include "platform/host/message_text.h"
 #include "platform/host/new_file.h"
 #include "platform/machine/machine.h"
@@ -358,14 +359,9 @@ void Session::announce_opens(Machine& m) {
   }
 }
 
-void Session::say(Machine& m, const std::string& message) {
-  if (m.backend != nullptr) m.backend->show_message(m, message);
-}
-
 void Session::refuse(Machine& m, const std::string& message) {
   ++failures_;
-  std::fprintf(stderr, "quorlith: %s\n", message.c_str());
-  say(m, message);
+  say_failure(m, message);
 }
 
 void Session::save(Machine& m, Phase phase) {

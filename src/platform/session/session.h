@@ -74,7 +74,6 @@ class Session final : public HostServices {
   void announce_opens(Machine& m);
   void serve_requests(Machine& m);
   void open(Machine& m, Request& request);
-  void say(Machine& m, const std::string& message);
   void refuse(Machine& m, const std::string& message);
 
   std::string save_dir_;
