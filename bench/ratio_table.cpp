@@ -19,6 +19,7 @@ struct Row {
   std::string operation;
   std::vector<std::string> ours;
   std::string opencv;
+  std::string kernel = "";  // the image kernel a kernel's own row ran
 };
 
 const std::vector<Row> k_rows = {
@@ -96,7 +97,7 @@ std::vector<Row> kernel_rows() {
     for (const platform::planes::RowConversion& kernel : platform::planes::row_conversions())
       if (kernel.supported)
         rows.push_back({kind.operation + ", " + kernel.name + " kernel",
-                        {"BM_image_kernel/" + std::string(kernel.name) + kind.suffix}, kind.opencv});
+                        {"BM_image_kernel/" + std::string(kernel.name) + kind.suffix}, kind.opencv, kernel.name});
   return rows;
 }
 
@@ -133,13 +134,18 @@ void print_table(const std::map<std::string, Times>& times) {
   std::vector<Row> rows = k_rows;
   for (Row& row : kernel_rows()) rows.push_back(row);
   std::printf(
-      "\n| operation | Quorlith | OpenCV | ratio (> 1 = ahead) | best run: Quorlith | OpenCV | ratio |\n"
-      "|---|---|---|---|---|---|---|\n");
+      "\n| operation | kernel | Quorlith | OpenCV | ratio (> 1 = ahead) | best run: Quorlith | OpenCV | ratio |\n"
+      "|---|---|---|---|---|---|---|---|\n");
+  const std::string chosen = platform::planes::chosen_row_conversion().name;
   for (const Row& row : rows) {
     double median = ours(row, &Times::median), best = ours(row, &Times::best);
     if (median < 0) continue;  // filtered out of this run
     double their_median = theirs(row, &Times::median), their_best = theirs(row, &Times::best);
-    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.operation.c_str(), shown(median).c_str(),
+    // an image store or put through the library ran the kernel it chose
+    bool image = row.ours.front().find("image") != std::string::npos;
+    std::string kernel = !row.kernel.empty() ? row.kernel : image ? chosen : "";
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.operation.c_str(), kernel.c_str(),
+                shown(median).c_str(),
                 shown(their_median).c_str(), ratio(median, their_median).c_str(), shown(best).c_str(),
                 shown(their_best).c_str(), ratio(best, their_best).c_str());
   }
