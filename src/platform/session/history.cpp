@@ -218,27 +218,29 @@ void History::sync(const Machine& m) {
   open_ = false;
 }
 
-bool History::undo(Machine& m) {
+std::optional<History::Step> History::swap_newest(Machine& m, std::deque<Step>& steps) {
   look(m, false);
   boundary(m);
-  if (undo_.empty()) return false;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  bytes_ -= std::min(bytes_, step.size());
+  if (steps.empty()) return std::nullopt;
+  Step step = std::move(steps.back());
+  steps.pop_back();
   swap(m, step);
+  return step;
+}
+
+bool History::undo(Machine& m) {
+  std::optional<Step> step = swap_newest(m, undo_);
+  if (!step) return false;
+  bytes_ -= std::min(bytes_, step->size());  // a swap keeps a step's size
   ++changes_;
-  redo_.push_back(std::move(step));
+  redo_.push_back(std::move(*step));
   return true;
 }
 
 bool History::redo(Machine& m) {
-  look(m, false);
-  boundary(m);
-  if (redo_.empty()) return false;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  swap(m, step);
-  push_undo(std::move(step));
+  std::optional<Step> step = swap_newest(m, redo_);
+  if (!step) return false;
+  push_undo(std::move(*step));
   return true;
 }
 

@@ -63,6 +63,9 @@ class History {
   static void find_runs(const uint8_t* now, const uint8_t* base, uint32_t row, std::vector<Run>& runs);
   void start(const Machine& m);
   void swap(Machine& m, Step& step);
+  // Ends the step being recorded, then takes the newest of `steps` off and swaps it with the
+  // screen, so it holds what the screen held; nothing when there is none.
+  std::optional<Step> swap_newest(Machine& m, std::deque<Step>& steps);
   void push_undo(Step step);
   void sync(const Machine& m);
 
