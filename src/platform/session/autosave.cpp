@@ -298,7 +298,7 @@ void Autosave::finish(Ending ending, uint64_t changes, std::optional<Snapshot> l
 void Autosave::hand(Job job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!pending_) pending_.emplace();
+    if (!pending_) pending_ = Job{};
     if (job.session) {
       // The run has a session of its own now: "fresh" no longer holds.
       if (pending_->marker == Marker::fresh) pending_->marker.reset();
