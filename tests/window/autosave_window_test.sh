@@ -17,29 +17,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
 kept="$XDG_STATE_HOME/quorlith"
 fail_label=openbox
 
-wait_for_exit() {
-  local seconds=$1
-  wait_until "$seconds" ended || fail "the program did not end within ${seconds}s"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  return "$status"
-}
 
 # The drawing area (frame included) of a screenshot, as its colours.
 area() { convert "$1" -crop 527x396+106+45 +repage rgb:- | md5sum | cut -d' ' -f1; }
 
 # --- a display of our own with openbox --------------------------------------------------------
 start_display 1024x768
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in 1 2 3; do
-  openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
-  wm_pid=$!
-  wait_until 10 wm_running && break
-  kill "$wm_pid" 2>/dev/null || true
-  wm_pid=""
-done
-[[ -n "$wm_pid" ]] || fail "openbox did not start"
+start_openbox
 xdotool mousemove 1020 760
 
 # The fresh start's drawing area, as a headless run shows it.

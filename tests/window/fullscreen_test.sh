@@ -156,15 +156,7 @@ headless() {
 # --- a display of our own, with or without a window manager ----------------------------------
 start_display 1600x1200
 if [[ $manager == openbox ]]; then
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  for _ in 1 2 3; do
-    openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
-    wm_pid=$!
-    wait_until 10 wm_running && break
-    kill "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-  done
-  [[ -n "$wm_pid" ]] || fail "openbox did not start"
+  start_openbox
 fi
 xdotool mousemove 1599 1199
 

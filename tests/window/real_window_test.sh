@@ -17,15 +17,6 @@ artifacts=$3
 # shellcheck source=xvfb_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
 
-# Waits for the program to end; answers its exit status, or fails after the seconds given.
-wait_for_exit() {
-  local seconds=$1
-  wait_until "$seconds" ended || fail "the program did not end within ${seconds}s"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  return "$status"
-}
 
 capture() {
   import -window "$1" "png:$2" 2>/dev/null

@@ -78,3 +78,27 @@ start_display() {
   display_answers() { xprop -root >/dev/null 2>&1; }
   wait_until 10 display_answers || fail "Xvfb does not answer on $DISPLAY"
 }
+
+# Waits for the program to end; answers its exit status, or fails after the seconds given.
+wait_for_exit() {
+  local seconds=$1
+  wait_until "$seconds" ended || fail "the program did not end within ${seconds}s"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  return "$status"
+}
+
+# start_openbox: openbox on $DISPLAY, answering, as $wm_pid (three tries: it may lose a race
+# with the display under load).
+start_openbox() {
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  for _ in 1 2 3; do
+    openbox --sm-disable >"$work/program-openbox.txt" 2>&1 &
+    wm_pid=$!
+    wait_until 10 wm_running && return 0
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  done
+  fail "openbox did not start"
+}
