@@ -11,20 +11,17 @@
 #include "platform/machine/machine.h"
 #include "platform/session/autosave.h"
 #include "platform/session/snapshot.h"
+#include "stand_ins.h"
 
 namespace {
 
 using namespace platform;
 
+// The program's stand-in, in the main loop, over a drawing area full of detail.
 void install(Machine& m) {
-  m.program_snapshot.drawing_area = {106, 45, 632, 440};
-  m.program_snapshot.save = [](SnapshotScope) { return std::vector<uint8_t>(64, 1); };
-  m.program_snapshot.restore = [](SnapshotScope, std::span<const uint8_t>, bool, std::string&) { return true; };
+  bench::install_program_stand_in(m);
   m.phase = Phase::main_loop;
-  for (int y = 45; y <= 440; ++y) {
-    uint8_t* row = m.graphics.fb.row(y);
-    for (int x = 106; x <= 632; ++x) row[x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
-  }
+  bench::scribble_drawing_area(m, 0);
 }
 
 std::filesystem::path scratch(const char* name) {

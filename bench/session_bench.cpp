@@ -12,35 +12,24 @@
 #include "platform/machine/machine.h"
 #include "platform/session/history.h"
 #include "platform/session/session.h"
+#include "stand_ins.h"
 
 namespace {
 
 using namespace platform;
 
-// A stand-in for the program's hooks: the drawing area and a few bytes of globals.
-void install(Machine& m) {
-  m.program_snapshot.drawing_area = {106, 45, 632, 440};
-  m.program_snapshot.save = [](SnapshotScope) { return std::vector<uint8_t>(64, 1); };
-  m.program_snapshot.restore = [](SnapshotScope, std::span<const uint8_t>, bool, std::string&) { return true; };
-}
-
-void scribble(Machine& m, uint8_t seed) {
-  for (int y = 45; y <= 440; ++y) {
-    uint8_t* row = m.graphics.fb.row(y);
-    for (int x = 106; x <= 632; ++x) row[x] = static_cast<uint8_t>((x * 7 + y * 3 + seed) & 15);
-  }
-  ++m.graphics.frame_generation;
-}
+using bench::install_program_stand_in;
+using bench::scribble_drawing_area;
 
 void BM_session_undo_step_whole_area(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   History history;
   history.observe(*m);
   uint8_t seed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    scribble(*m, ++seed);
+    scribble_drawing_area(*m, ++seed);
     state.ResumeTiming();
     history.observe(*m);  // finds the change and keeps the step
   }
@@ -49,7 +38,7 @@ BENCHMARK(BM_session_undo_step_whole_area)->Unit(benchmark::kMicrosecond);
 
 void BM_session_idle_safe_point(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   History history;
   history.observe(*m);
   for (auto _ : state) history.observe(*m);
@@ -58,10 +47,10 @@ BENCHMARK(BM_session_idle_safe_point);
 
 void BM_session_undo_whole_area(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   History history;
   history.observe(*m);
-  scribble(*m, 1);
+  scribble_drawing_area(*m, 1);
   history.observe(*m);
   bool back = true;
   for (auto _ : state) {
@@ -73,8 +62,8 @@ BENCHMARK(BM_session_undo_whole_area)->Unit(benchmark::kMicrosecond);
 
 void BM_session_save(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
-  install(*m);
-  scribble(*m, 3);
+  install_program_stand_in(*m);
+  scribble_drawing_area(*m, 3);
   const auto dir = std::filesystem::temp_directory_path() / "quorlith_bench_saves";
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
@@ -107,7 +96,7 @@ void scribble_screen(Machine& m, uint8_t seed) {
 // A session past its first main-loop pass, with the program typing text.
 std::unique_ptr<Machine> typing_machine(Session& session) {
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   m->phase = Phase::main_loop;
   session.safe_point(*m);
   m->phase = Phase::text_entry;
@@ -145,7 +134,7 @@ BENCHMARK(BM_session_input_wait_whole_screen_step)->Unit(benchmark::kMicrosecond
 void BM_session_safe_point_whole_screen_step(benchmark::State& state) {
   Session session("/nonexistent");
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   m->phase = Phase::main_loop;
   session.safe_point(*m);
   uint8_t seed = 0;
@@ -161,7 +150,7 @@ BENCHMARK(BM_session_safe_point_whole_screen_step)->Unit(benchmark::kMicrosecond
 void BM_session_safe_point_nothing_changed(benchmark::State& state) {
   Session session("/nonexistent");
   auto m = std::make_unique<Machine>();
-  install(*m);
+  install_program_stand_in(*m);
   m->phase = Phase::main_loop;
   session.safe_point(*m);
   for (auto _ : state) session.safe_point(*m);
