@@ -44,6 +44,7 @@ struct Options {
   std::string screenshot, state, audio_log, audio_out;
   double speed = 1.0;  // 0: as fast as possible
   int scale = 0;
+  platform::sdl::Scaling scaling = platform::sdl::Scaling::automatic;
   bool fullscreen = false;
   std::string fonts;
   std::string save_dir, open;
@@ -60,7 +61,9 @@ struct Options {
 };
 
 constexpr const char* k_usage =
-    "usage: quorlith [options]\n"
+    "usage: quorlith [options] [FILE.png]\n"
+    "  FILE.png               open FILE.png, as --open does (-- before it when its name\n"
+    "                         starts with -)\n"
     "  --headless             run with no window and no real time (needs --script)\n"
     "  --script FILE          replay the timed events of FILE\n"
     "  --seed N               the time of day at power-on, in seconds\n"
@@ -76,6 +79,10 @@ constexpr const char* k_usage =
     "                         (max keeps a processor core busy even while the program idles)\n"
     "  --scale N              window scale (default: 2 when the display allows; lowered\n"
     "                         to the largest that fits the display)\n"
+    "  --scaling integer|sharp\n"
+    "                         how the picture fills the window: whole multiples only, or\n"
+    "                         square pixels at any size with crisp edges (default: sharp\n"
+    "                         when whole multiples would leave over a quarter of it empty)\n"
     "  --fullscreen           start fullscreen\n"
     "  --fonts DIR            the bundled font directory\n"
     "  --save-dir DIR         where Ctrl+S saves drawings (default: Pictures/Quorlith)\n"
@@ -96,6 +103,7 @@ constexpr const char* k_usage =
     "  --no-grab              leave the desktop's keys (Alt+F4, Alt+Tab ...) to the desktop:\n"
     "                         the window takes the keyboard while it has the focus otherwise,\n"
     "                         Ctrl+Alt (pressed and let go alone) gives it back and takes it\n"
+    "  --                     end of the options: what follows is the file to open\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
     "Exit status: 0, or 1 when the program's start-up fails, 2 for a bad command line or\n"
@@ -137,10 +145,36 @@ double parse_speed(std::string_view text) {
   return value;
 }
 
+platform::sdl::Scaling parse_scaling(std::string_view text) {
+  if (text == "integer") return platform::sdl::Scaling::integer;
+  if (text == "sharp") return platform::sdl::Scaling::sharp;
+  throw UsageError{"bad value " + platform::quoted(text) + " for --scaling (integer or sharp)"};
+}
+
+// The file to open, given as --open FILE (option: "--open") or as the one operand (the
+// desktop's %f; option empty).
+void take_file(Options& o, std::string_view file, const std::string& option) {
+  if (file.empty()) throw UsageError{option.empty() ? "an empty file name to open" : "empty value for " + option};
+  if (!o.open.empty()) {
+    throw UsageError{(option.empty() ? "a second file to open, " + platform::quoted(file) : option + " given twice") +
+                     " (a run takes one)"};
+  }
+  o.open = file;
+}
+
 Options parse_options(int argc, char** argv) {
   Options o;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (options_ended || arg == "-" || !arg.starts_with("-")) {
+      take_file(o, arg, "");
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
     std::optional<std::string_view> inline_value;
     if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
       inline_value = arg.substr(eq + 1);
@@ -181,7 +215,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--audio-out") path(o.audio_out, false);
     else if (arg == "--fonts") path(o.fonts, false);
     else if (arg == "--save-dir") path(o.save_dir, false);
-    else if (arg == "--open") path(o.open, true);
+    else if (arg == "--open") take_file(o, value(), "--open");
     else if (arg == "--capture-dir") path(o.capture_dir, false);
     else if (arg == "--output-dir") path(o.output_dir, false);
     else if (arg == "--video") path(o.video, false);
@@ -189,6 +223,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
+    else if (arg == "--scaling") o.scaling = parse_scaling(value());
     else if (arg == "--mouse-buttons") o.mouse_buttons = parse_number<int>(arg, value(), 0, 255);
     else throw UsageError{"unknown option " + platform::quoted(argv[i])};
   }
@@ -290,11 +325,15 @@ std::vector<std::string> replay_notes(const Options& o) {
 
 // ---- the run and its outputs ------------------------------------------------------------------
 
-// --no-display in a window: the window backend as it is, except that no display ever opens.
+// --no-display: the backend as it is, except that no display ever opens (said on stderr, as the
+// window says its reason; the program's own message goes to standard output).
 class NoDisplay : public platform::Backend {
  public:
   explicit NoDisplay(std::unique_ptr<platform::Backend> inner) : inner_(std::move(inner)) {}
-  bool open_display(platform::Machine&) override { return false; }
+  bool open_display(platform::Machine&) override {
+    std::fputs("quorlith: no display: --no-display was given\n", stderr);
+    return false;
+  }
   void close_display(platform::Machine& m) override { inner_->close_display(m); }
   void sync(platform::Machine& m) override { inner_->sync(m); }
   void wait_for_input(platform::Machine& m) override { inner_->wait_for_input(m); }
@@ -413,7 +452,7 @@ int main(int argc, char** argv) {
     o = parse_options(argc, argv);
   } catch (const UsageError& e) {
     // The mistake stays in sight: the whole list is --help's.
-    std::fprintf(stderr, "quorlith: %s\nusage: quorlith [options] (quorlith --help lists them)\n", e.message.c_str());
+    std::fprintf(stderr, "quorlith: %s\nTry 'quorlith --help' for more information.\n", e.message.c_str());
     return 2;
   }
   if (o.help) {
@@ -484,18 +523,19 @@ int main(int argc, char** argv) {
   bool closed = false;  // the run was ended from outside, not by the quit prompt's Y
   std::unique_ptr<platform::Backend> backend;
   if (o.headless) {
-    backend = platform::make_headless_backend(*script, !o.no_display);
+    backend = platform::make_headless_backend(*script, true);
   } else {
     platform::DesktopOptions desktop;
     desktop.scale = o.scale;
+    desktop.scaling = o.scaling;
     desktop.fullscreen = o.fullscreen;
     desktop.speed = o.speed;
     desktop.script = script.get();
     desktop.grab = !o.no_grab;
     desktop.closed = [&closed] { closed = true; };
     backend = platform::make_desktop_backend(desktop);
-    if (o.no_display) backend = std::make_unique<NoDisplay>(std::move(backend));
   }
+  if (o.no_display) backend = std::make_unique<NoDisplay>(std::move(backend));
   if (!o.messages.empty()) {
     auto log = std::make_unique<MessageLog>(std::move(backend), o.messages);
     if (!log->opened()) {
@@ -543,5 +583,6 @@ int main(int argc, char** argv) {
   if (status == 0 && session.failures() > 0) status = k_session_refused;
   if (status == 0 && script && script->timed_out()) status = k_script_timed_out;
   if (platform::stop_signal != 0) status = 128 + platform::stop_signal;
+  platform::end_stdout_line();
   return status;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,25 @@ TEST(Captures, keys_write_into_the_capture_directory_under_new_names_and_never_r
   } else {
     EXPECT_LT(first, second);
   }
-  EXPECT_EQ(shots[0].filename().string().rfind("quorlith-", 0), 0u);
+  // Each name says what the capture is, so that beside saved drawings ("quorlith-<time>.png")
+  // a Downloads or Pictures folder shows which is which.
+  const std::string stamp = "quorlith-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-";
+  EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(stamp + "screenshot\\.png")))
+      << shots[0];
+  EXPECT_TRUE(std::regex_match(shots[1].filename().string(), std::regex(stamp + "screenshot(-2)?\\.png")))
+      << shots[1];
   for (const fs::path& shot : shots) expect_same_screen(read_png(shot), captured.screenshot, "the screenshot");
-  EXPECT_EQ(captures(captured, ".wav").size(), 1u);
-  EXPECT_EQ(captures(captured, ".gif").size(), 1u);
-  EXPECT_EQ(captures(captured, ".txt").size(), 1u);
+  const struct {
+    const char* extension;
+    const char* kind;
+  } kinds[] = {{".wav", "sound"}, {".gif", "video"}, {".txt", "input"}};
+  for (const auto& k : kinds) {
+    const std::vector<fs::path> files = captures(captured, k.extension);
+    ASSERT_EQ(files.size(), 1u) << k.kind;
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                 std::regex(stamp + k.kind + "\\" + k.extension)))
+        << files[0];
+  }
   // Nothing temporary stays behind.
   EXPECT_EQ(names_in(captured).size(), 5u);
 }

@@ -44,7 +44,7 @@ TEST(ScriptErrors, unreadable_script_exits_2_naming_the_file) {
   EXPECT_FALSE(r.exists("s.json"));
 }
 
-TEST(Options, unknown_option_or_bad_value_prints_usage_and_exits_2) {
+TEST(Options, unknown_option_or_bad_value_points_to_help_and_exits_2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--frobnicate"},
       {"--scale", "0"},
@@ -59,7 +59,7 @@ TEST(Options, unknown_option_or_bad_value_prints_usage_and_exits_2) {
   for (const auto& args : cases) {
     RunResult r = run_binary(args);
     EXPECT_EQ(r.status, 2) << args[0];
-    EXPECT_THAT(r.err, HasSubstr("usage: quorlith")) << args[0];
+    EXPECT_THAT(r.err, HasSubstr("Try 'quorlith --help' for more information.")) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
   }
 }

@@ -137,9 +137,9 @@ for key in alt+F1 Escape alt+F2 1 alt+F3 Escape alt+F4 alt+F5 alt+F6 alt+F7 alt+
 done
 running || fail "an Alt+F-key ended the program"
 xdotool key --clearmodifiers ctrl+F7
-has_record() { compgen -G "$work/caps-alt/quorlith-*.txt" >/dev/null; }
+has_record() { compgen -G "$work/caps-alt/quorlith-*-input.txt" >/dev/null; }
 wait_until 10 has_record || fail "Ctrl+F7 wrote no record"
-record=$(compgen -G "$work/caps-alt/quorlith-*.txt" | head -n 1)
+record=$(compgen -G "$work/caps-alt/quorlith-*-input.txt" | head -n 1)
 for n in 1 2 3 4 5 6 7 8 9 10; do
   grep -q "^key Alt+F$n\$" "$record" || fail "Alt+F$n did not reach the program"
 done

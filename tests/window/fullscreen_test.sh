@@ -10,7 +10,9 @@
 #   the coordinate readout shows; under openbox the window manager answers the switch late;
 # - Ctrl+S, in fullscreen and in the window, shows its message in the overlay over the picture: a
 #   capture of the window has it, the program's own screenshot (Ctrl+F5) and the saved file do not;
-# - --fullscreen starts covering the display.
+# - --fullscreen starts covering the display (here with whole multiples: --scaling integer);
+# - by default (whole multiples would leave 36% of it black) the picture fills the display at
+#   2.5x with square pixels: the middle of every screen pixel shows exactly its colour.
 #
 # usage: fullscreen_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR none|openbox
 set -euo pipefail
@@ -128,10 +130,10 @@ save_shows_overlay() {
   wait_until 10 prompt_gone "$id" "$box" || fail "$what: N did not close the quit prompt"
   xdotool key --clearmodifiers ctrl+s
   xdotool key --clearmodifiers ctrl+F5
-  wait_until 10 compgen -G "$work/caps/quorlith-*.png" >/dev/null || fail "$what: Ctrl+F5 wrote no screenshot"
+  wait_until 10 compgen -G "$work/caps/quorlith-*-screenshot.png" >/dev/null || fail "$what: Ctrl+F5 wrote no screenshot"
   wait_until 10 compgen -G "$work/saves/quorlith-*.png" >/dev/null || fail "$what: Ctrl+S saved nothing"
   local shot saved
-  shot=$(compgen -G "$work/caps/quorlith-*.png" | head -n 1)
+  shot=$(compgen -G "$work/caps/quorlith-*-screenshot.png" | head -n 1)
   saved=$(compgen -G "$work/saves/quorlith-*.png" | head -n 1)
   if ! wait_until 10 overlay_over "$id" "$box" "$shot"; then
     mkdir -p "$artifacts"
@@ -178,7 +180,7 @@ EOF
 headless "$work/script.txt" "$work/headless.png"
 
 # --- --scale 3 is 1920x1440: too big, so 2x with a message ------------------------------------
-start_program window --scale 3 --seed 7 --save-dir saves --capture-dir caps
+start_program window --scale 3 --scaling integer --seed 7 --save-dir saves --capture-dir caps
 window_id=$(find_window)
 expect_geometry "$window_id" "* * 1280 960" "--scale 3 on 1600x1200"
 grep -q 'does not fit the display (1600x1200 usable); using --scale 2' "$work/program-window-stderr.txt" ||
@@ -218,6 +220,15 @@ stop_program
 start_program start --fullscreen --seed 7
 window_id=$(find_window)
 expect_geometry "$window_id" "0 0 1600 1200" "--fullscreen"
+stop_program
+
+# --- the default scaling fills the display sharp ----------------------------------------------
+# The same input replayed in the window, which then stays on its last screen.
+{ cat "$work/script.txt"; printf 'wait 60s\n'; } >"$work/script-stay.txt"
+start_program sharp --fullscreen --seed 7 --script "$work/script-stay.txt"
+window_id=$(find_window)
+expect_geometry "$window_id" "0 0 1600 1200" "--fullscreen, sharp"
+same_as_headless "$window_id" "0 0 1600 1200" sharp
 stop_program
 
 echo "fullscreen ($manager): the display covered and given back, same pixels as headless"

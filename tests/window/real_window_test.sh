@@ -133,8 +133,8 @@ sleep 0.3
 xdotool key --clearmodifiers Escape
 sleep 1
 xdotool key --clearmodifiers ctrl+F7
-wait_until 10 compgen -G "$work/caps/quorlith-*.txt" >/dev/null || fail "Ctrl+F7 wrote no record into the capture directory"
-record=$(compgen -G "$work/caps/quorlith-*.txt" | head -n 1)
+wait_until 10 compgen -G "$work/caps/quorlith-*-input.txt" >/dev/null || fail "Ctrl+F7 wrote no record into the capture directory"
+record=$(compgen -G "$work/caps/quorlith-*-input.txt" | head -n 1)
 # The title names the record once it has been written.
 names_record() { [[ "$(xdotool getwindowname "$window_id")" == *"Input record $(basename "$record")"* ]]; }
 wait_until 10 names_record || fail "the title does not name the record: $(xdotool getwindowname "$window_id")"

@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
 
+// A capture's name says what it is ("quorlith-<time>-screenshot"), so that beside saved
+// drawings (plain "quorlith-<time>") in a Downloads or Pictures folder each shows which it is.
+std::string capture_stem(const char* kind) { return timestamp_stem() + "-" + kind; }
+
 std::string seconds_text(uint64_t ns) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ns) / 1e9);
@@ -167,13 +171,14 @@ void Captures::place(Machine& m, const std::string& temp, const std::string& ste
   // One line a file, its full path, for whoever runs the program from a terminal or a script.
   std::error_code ec;
   const fs::path full = fs::absolute(*path, ec);
+  end_stdout_line();
   std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
   std::fflush(stdout);
   say(m, what + " " + file_name(*path));
 }
 
 void Captures::screenshot(Machine& m) {
-  const std::string stem = timestamp_stem();
+  const std::string stem = capture_stem("screenshot");
   std::optional<std::string> temp = start_file(m, stem, ".png", "screenshot");
   if (!temp) return;
   if (WriteResult r = write_screenshot_png(*temp, m.graphics); !r) {
@@ -190,7 +195,7 @@ void Captures::toggle_sound(Machine& m) {
     stop_sound(m);
     return;
   }
-  sound_.stem = timestamp_stem();
+  sound_.stem = capture_stem("sound");
   std::optional<std::string> temp = start_file(m, sound_.stem, ".wav", "sound");
   if (!temp) return;
   sound_.temp = *temp;
@@ -221,7 +226,7 @@ void Captures::toggle_video(Machine& m) {
     stop_video(m);
     return;
   }
-  video_.stem = timestamp_stem();
+  video_.stem = capture_stem("video");
   std::optional<std::string> temp = start_file(m, video_.stem, ".gif", "video");
   if (!temp) return;
   std::string error;
@@ -247,7 +252,7 @@ void Captures::stop_video(Machine& m) {
 }
 
 void Captures::write_input_record(Machine& m) {
-  const std::string stem = timestamp_stem();
+  const std::string stem = capture_stem("input");
   std::optional<std::string> temp = start_file(m, stem, ".txt", "input record");
   if (!temp) return;
   std::vector<std::string> header = {"Quorlith: the mouse and keyboard since power-on.",

@@ -8,11 +8,23 @@ namespace platform {
 
 namespace {
 
+// Whether the program's text on standard output left a line unended.
+bool stdout_line_open = false;
+
 void write_stdout(std::string_view text) {
+  if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  stdout_line_open = text.back() != '\n';
 }
 }  // namespace
+
+void end_stdout_line() {
+  if (!stdout_line_open) return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  stdout_line_open = false;
+}
 
 Machine::Machine() : text_out(write_stdout) {}
 

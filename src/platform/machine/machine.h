@@ -94,6 +94,10 @@ struct Machine {
   void speaker_changed();
 };
 
+// The program's text and the host's one-line reports share standard output: a report, and the
+// end of the run, first end a line the program's text left open (as a DOS prompt would).
+void end_stdout_line();
+
 namespace detail {
 inline Machine* current_machine = nullptr;
 }

@@ -151,11 +151,12 @@ void bring_pointer_to_cursor(MouseDriver& d, Window& w) {
 }
 }  // namespace
 
-HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y) {
+HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y,
+                            Scaling scaling) {
   if (now.desktop_x != hold.desktop_x || now.desktop_y != hold.desktop_y) return {HoldStep::release};
   // A pointer elsewhere on the desktop is left alone.
   if (now.x < 0 || now.y < 0 || now.x >= now.window_w || now.y >= now.window_h) return {HoldStep::keep};
-  Letterbox box = letterbox_for(now.window_w, now.window_h);
+  Letterbox box = letterbox_for(now.window_w, now.window_h, scaling);
   ScreenPoint at = window_to_screen(box, now.x, now.y);
   if (at.x == cursor_x && at.y == cursor_y) return {HoldStep::keep};
   ScreenPoint to = screen_to_window(box, cursor_x, cursor_y);
@@ -181,7 +182,7 @@ enum class Held { no, yes };
 Held look_at_held_pointer(MouseDriver& d, Window& w) {
   if (!w.hold.active) return Held::no;
   std::optional<HostPointer> now = query_host_pointer(w.window);
-  HoldDecision next = now ? next_hold_step(w.hold, *now, d.x, d.y) : HoldDecision{HoldStep::release};
+  HoldDecision next = now ? next_hold_step(w.hold, *now, d.x, d.y, w.scaling) : HoldDecision{HoldStep::release};
   if (next.step == HoldStep::release) {
     w.hold = PointerHold{};
     return Held::no;

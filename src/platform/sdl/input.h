@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/machine/keys.h"
+#include "platform/sdl/scaling.h"
 
 namespace platform {
 struct Machine;
@@ -51,7 +52,8 @@ struct HoldDecision {
   HoldStep step = HoldStep::keep;
   int x = 0, y = 0;  // the window pixel to warp to
 };
-HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y);
+HoldDecision next_hold_step(const PointerHold& hold, const HostPointer& now, int cursor_x, int cursor_y,
+                            Scaling scaling);
 
 // While the window system's geometry differs from SDL's after a switch, a change may come that
 // SDL never reports: the backend then looks again at the held pointer every few milliseconds.

@@ -53,7 +53,10 @@ struct Pacing {
 
 class DesktopBackend final : public Backend {
  public:
-  explicit DesktopBackend(const DesktopOptions& options) : options_(options) { window_.grab.allowed = options.grab; }
+  explicit DesktopBackend(const DesktopOptions& options) : options_(options) {
+    window_.grab.allowed = options.grab;
+    window_.scaling = options.scaling;
+  }
   ~DesktopBackend() override {
     sdl::close_window(window_);
     sdl::close_audio(audio_);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/machine/backend.h"
+#include "platform/sdl/scaling.h"
 
 namespace platform {
 
@@ -12,6 +13,7 @@ class ScriptPlayer;
 
 struct DesktopOptions {
   int scale = 0;               // window scale; 0 picks 2 when the display allows, else 1
+  sdl::Scaling scaling = sdl::Scaling::automatic;  // how the picture fills the window
   bool fullscreen = false;
   double speed = 1.0;          // cost divisor; 0 means "max": never sleep
   ScriptPlayer* script = nullptr;  // a script replayed in the window, or none

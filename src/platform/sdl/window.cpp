@@ -1,10 +1,11 @@
-// The window: creation, letterboxing, and presenting the emulated screen with our cursor.
+// The window: creation, and presenting the emulated screen with our cursor in its letterbox.
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics/present.h"
@@ -63,45 +64,6 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 }
 }  // namespace
 
-Letterbox letterbox_for(int window_w, int window_h) {
-  Letterbox box;
-  int scale = std::min(window_w / k_screen_width, window_h / k_screen_height);
-  if (scale >= 1) {
-    box.w = k_screen_width * scale;
-    box.h = k_screen_height * scale;
-  } else if (window_w * k_screen_height < window_h * k_screen_width) {
-    // Smaller than the screen (a tiny fullscreen display): shrink, keeping the aspect ratio.
-    box.w = std::max(1, window_w);
-    box.h = std::max(1, window_w * k_screen_height / k_screen_width);
-  } else {
-    box.h = std::max(1, window_h);
-    box.w = std::max(1, window_h * k_screen_width / k_screen_height);
-  }
-  box.x = (window_w - box.w) / 2;
-  box.y = (window_h - box.h) / 2;
-  return box;
-}
-
-ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y) {
-  // Floor division, so that a point just left of or above the screen maps to -1, not 0.
-  auto to_screen = [](int offset, int extent, int screen_extent) {
-    long long scaled = static_cast<long long>(offset) * screen_extent;
-    long long q = scaled / extent;
-    if (scaled % extent != 0 && scaled < 0) --q;
-    return static_cast<int>(q);
-  };
-  return {to_screen(window_x - box.x, box.w, k_screen_width),
-          to_screen(window_y - box.y, box.h, k_screen_height)};
-}
-
-ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y) {
-  auto to_window = [](int screen, int screen_extent, int extent) {
-    return static_cast<int>((2LL * screen + 1) * extent / (2LL * screen_extent));
-  };
-  return {box.x + to_window(screen_x, k_screen_width, box.w),
-          box.y + to_window(screen_y, k_screen_height, box.h)};
-}
-
 int fitting_scale(int requested, int usable_w, int usable_h) {
   int scale = std::max(1, requested);
   while (scale > 1 && (usable_w < scale * k_screen_width ||
@@ -122,14 +84,48 @@ bool shows_nothing(const char* driver) {
   if (asked != nullptr && SDL_strcasecmp(asked, driver) == 0) return false;
   return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
 }
+
+// Why no window opens, on stderr (the program says its own words on standard output): the usual
+// case plainly, else SDL's reason.
+bool no_display(const std::string& reason) {
+  std::fprintf(stderr, "quorlith: no display: %s\n", reason.c_str());
+  return false;
+}
+
+std::string sdl_reason() {
+  const char* error = SDL_GetError();
+  return error != nullptr && *error != '\0' ? error : "SDL gave no reason";
+}
+
+bool no_display_named() {
+  return SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+         SDL_getenv("SDL_VIDEODRIVER") == nullptr;
+}
+
+// The smallest the window may be made: below 640x480 the picture is scaled down.
+constexpr int k_min_window_w = 320, k_min_window_h = 240;
 }  // namespace
+
+WindowSize window_size_for(int scale, int usable_w, int usable_h) {
+  WindowSize size{k_screen_width * scale, k_screen_height * scale};
+  const int room_h = usable_h - k_decoration_allowance;
+  if (scale > 1 || (usable_w >= size.w && room_h >= size.h)) return size;
+  // A display smaller than the screen: a window that fits, of the screen's shape.
+  const Letterbox box = letterbox_for(std::max(usable_w, k_min_window_w), std::max(room_h, k_min_window_h),
+                                      Scaling::sharp);
+  return {box.w, box.h};
+}
 
 bool open_window(Window& w, int scale, bool fullscreen) {
   if (window_open(w)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return no_display(no_display_named() ? "DISPLAY is not set" : sdl_reason());
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
+    if (no_display_named()) return no_display("DISPLAY is not set");
+    return no_display(std::string("only SDL's \"") + (driver != nullptr ? driver : "") +
+                      "\" video driver started, which shows nothing");
   }
   SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
   bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
@@ -150,11 +146,12 @@ bool open_window(Window& w, int scale, bool fullscreen) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Made hidden, so that it can go fullscreen in whichever way the desktop allows before it shows.
-  w.window = SDL_CreateWindow("Quorlith", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              k_screen_width * scale, k_screen_height * scale,
+  const WindowSize size = usable_known ? window_size_for(scale, usable.w, usable.h)
+                                       : WindowSize{k_screen_width * scale, k_screen_height * scale};
+  w.window = SDL_CreateWindow("Quorlith", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (w.window != nullptr) {
-    SDL_SetWindowMinimumSize(w.window, k_screen_width, k_screen_height);
+    SDL_SetWindowMinimumSize(w.window, k_min_window_w, k_min_window_h);
     set_window_icon(w.window);
     w.renderer = create_renderer(w.window);
   }
@@ -163,8 +160,9 @@ bool open_window(Window& w, int scale, bool fullscreen) {
                                   k_screen_width, k_screen_height);
   }
   if (w.texture == nullptr) {
+    const std::string reason = sdl_reason();
     close_window(w);
-    return false;
+    return no_display(reason);
   }
   SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
   if (fullscreen) set_fullscreen(w, true);
@@ -177,6 +175,9 @@ bool open_window(Window& w, int scale, bool fullscreen) {
 }
 
 void close_window(Window& w) {
+  if (w.prescaled != nullptr) SDL_DestroyTexture(w.prescaled);
+  w.prescaled = nullptr;
+  w.prescale = 0;
   if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
   if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
   if (w.window != nullptr) SDL_DestroyWindow(w.window);
@@ -201,8 +202,52 @@ bool needs_present(const Window& w, const Machine& m) {
 Letterbox current_letterbox(const Window& w) {
   int width = k_screen_width, height = k_screen_height;
   if (w.renderer != nullptr) SDL_GetRendererOutputSize(w.renderer, &width, &height);
-  return letterbox_for(width, height);
+  return letterbox_for(width, height, w.scaling);
 }
+
+namespace {
+// The screen blown up pixel for pixel to `factor` times its size (made when the factor
+// changes); none where the renderer cannot draw into a texture.
+SDL_Texture* prescaled_screen(Window& w, int factor) {
+  if (w.prescale != factor) {
+    if (w.prescaled != nullptr) SDL_DestroyTexture(w.prescaled);
+    w.prescaled = nullptr;
+    w.prescale = factor;
+    if (SDL_RenderTargetSupported(w.renderer)) {
+      w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      k_screen_width * factor, k_screen_height * factor);
+    }
+    if (w.prescaled != nullptr) SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
+  }
+  if (w.prescaled == nullptr) return nullptr;
+  if (SDL_SetRenderTarget(w.renderer, w.prescaled) != 0) return nullptr;
+  SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  SDL_SetRenderTarget(w.renderer, nullptr);
+  return w.prescaled;
+}
+
+// The screen's texture into the box, as drawing_for says; pixel for pixel where smoothing
+// cannot be had.
+void draw_screen(Window& w, const Letterbox& box) {
+  const Drawing drawing = drawing_for(box);
+  SDL_Texture* source = w.texture;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (drawing.smoothed && drawing.prescale > 1) {
+    if (SDL_Texture* prescaled = prescaled_screen(w, drawing.prescale)) {
+      source = prescaled;
+      mode = SDL_ScaleModeLinear;
+    }
+  } else if (drawing.smoothed) {
+    mode = SDL_ScaleModeLinear;  // shrunk: smoothed down from 1x
+  }
+  if (source == w.texture) SDL_SetTextureScaleMode(w.texture, mode);
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  const SDL_Rect dst{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(w.renderer, source, nullptr, &dst);
+}
+}  // namespace
 
 void present(Window& w, const Machine& m) {
   if (!window_open(w)) return;
@@ -212,11 +257,7 @@ void present(Window& w, const Machine& m) {
   present::draw_overlay(w.overlay, w.frame);
   if (view.cursor_shown) present::draw_cursor(w.frame, view.cursor_x, view.cursor_y);
   SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
-  Letterbox box = current_letterbox(w);
-  SDL_Rect dst{box.x, box.y, box.w, box.h};
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
+  draw_screen(w, current_letterbox(w));
   SDL_RenderPresent(w.renderer);
   w.presented = view;
   w.overlay_presented = w.overlay.generation;

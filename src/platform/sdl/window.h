@@ -1,5 +1,5 @@
-// The window and its presentation: the framebuffer through the palette, letterboxed at an
-// integer scale with nearest-neighbour pixels, the overlay and our cursor drawn over it.
+// The window and its presentation: the framebuffer through the palette, letterboxed as
+// --scaling asks (scaling.h), the overlay and our cursor drawn over it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "platform/host/presented_view.h"
 #include "platform/present/overlay.h"
 #include "platform/sdl/keyboard_grab.h"
+#include "platform/sdl/scaling.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,29 +20,19 @@ struct Machine;
 
 namespace platform::sdl {
 
-// Where the 640x480 screen sits inside the window's drawable area.
-struct Letterbox {
-  int x = 0, y = 0, w = 640, h = 480;
-};
-
-// The largest integer scale that fits, centred; below 1x the screen shrinks to fit.
-Letterbox letterbox_for(int window_w, int window_h);
-
-struct ScreenPoint {
-  int x = 0, y = 0;
-};
-
-// A window pixel as a screen pixel; points outside the screen map outside 0..639 / 0..479.
-ScreenPoint window_to_screen(const Letterbox& box, int window_x, int window_y);
-// The window pixel at the middle of a screen pixel.
-ScreenPoint screen_to_window(const Letterbox& box, int screen_x, int screen_y);
-
 // The largest scale up to the one asked for whose window, with its title bar, fits the usable
 // desktop; at least 1.
 int fitting_scale(int requested, int usable_w, int usable_h);
 // The window scale to start with when none was asked for: 2 when the usable desktop takes a
 // 1280x960 window with its title bar, else 1.
 int default_scale(int usable_w, int usable_h);
+
+// The window's size at a scale (fitting_scale's): the screen's at that scale, or on a usable
+// desktop smaller than 1x (with its title bar), as large as fits with the screen's shape.
+struct WindowSize {
+  int w = 0, h = 0;
+};
+WindowSize window_size_for(int scale, int usable_w, int usable_h);
 
 // After a fullscreen switch the host pointer is held on the cursor's pixel until the user moves
 // the mouse: it stands still on the desktop while the window changes under it, in steps that a
@@ -59,6 +50,11 @@ struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  Scaling scaling = Scaling::automatic;
+  // The screen blown up to a whole multiple, smoothed down from there to a box of another size
+  // (drawing_for); made for the multiple the window needs, none while whole multiples do.
+  SDL_Texture* prescaled = nullptr;
+  int prescale = 0;
   std::vector<uint32_t> frame;      // the presented frame, ARGB, 640x480
   std::optional<PresentedView> presented;  // none: the window must be drawn afresh
   present::Overlay overlay;                // drawn over each presented frame

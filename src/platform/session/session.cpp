@@ -390,6 +390,7 @@ void Session::save(Machine& m, Phase phase) {
   }
   std::error_code ec;
   const fs::path full = fs::absolute(*path, ec);
+  end_stdout_line();
   std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
   std::fflush(stdout);
   const std::string name = escaped(file_name(*path));

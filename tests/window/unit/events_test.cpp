@@ -121,7 +121,7 @@ TEST(SdlPointerHold, keeps_the_pointer_on_the_cursor_until_it_moves_on_the_deskt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HoldDecision d = next_hold_step(hold, c.now, c.cursor_x, c.cursor_y);
+    HoldDecision d = next_hold_step(hold, c.now, c.cursor_x, c.cursor_y, Scaling::integer);
     EXPECT_EQ(d.step, c.step);
     if (c.step == HoldStep::warp) {
       EXPECT_EQ(d.x, c.to_x);
