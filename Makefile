@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test build bench setup fuzz monkey clean install package web serve asan
+.PHONY: run test build bench setup fuzz monkey clean install uninstall package web serve asan
 
 setup:
 	@scripts/setup
@@ -27,6 +27,10 @@ test: build
 # (DESTDIR=... stages them elsewhere, as packagers do).
 install: build
 	cmake --install build --prefix $(PREFIX)
+
+# Removes what `make install` put under PREFIX (the same PREFIX and DESTDIR as then).
+uninstall:
+	@cmake -DQUORLITH_BUILD=$(CURDIR)/build -DPREFIX=$(PREFIX) -P data/uninstall.cmake
 
 # A Debian package in build/packages/.
 package: build
