@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/private/planes.h"
+#include "platform/graphics/private/planes_check.h"
 #include "support.h"
 
 // The kernels' vector values never cross a call (see planes.h).
@@ -144,74 +145,6 @@ TEST_F(Images, image_not_wholly_on_screen_or_malformed_is_not_put) {
 
 // ---- the block conversion against a plain pixel-by-pixel reference -----------------------------
 
-// The stored image of the w x h rectangle at physical (left, top), one pixel at a time.
-std::vector<uint8_t> reference_store(const Framebuffer& fb, int left, int top, int w, int h) {
-  int bpr = (w + 7) / 8;
-  std::vector<uint8_t> image(4 + static_cast<size_t>(h) * 4 * bpr, 0);
-  image[0] = static_cast<uint8_t>(w), image[1] = static_cast<uint8_t>(w >> 8);
-  image[2] = static_cast<uint8_t>(h), image[3] = static_cast<uint8_t>(h >> 8);
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      int x = left + c, y = top + r;
-      if (x < 0 || x >= k_screen_width || y < 0 || y >= k_screen_height) continue;
-      uint8_t index = fb.row(y)[x];
-      for (int p = 0; p < 4; ++p)
-        if ((index >> p) & 1) image[4 + (static_cast<size_t>(r) * 4 + p) * bpr + c / 8] |= 0x80 >> (c % 8);
-    }
-  return image;
-}
-
-// The image put at physical (left, top) with `action`, one pixel at a time.
-void reference_put(Framebuffer& fb, const std::vector<uint8_t>& image, int left, int top, int16_t action) {
-  int w = image[0] | image[1] << 8, h = image[2] | image[3] << 8, bpr = (w + 7) / 8;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      uint8_t index = 0;
-      for (int p = 0; p < 4; ++p)
-        index |= ((image[4 + (static_cast<size_t>(r) * 4 + p) * bpr + c / 8] >> (7 - c % 8)) & 1) << p;
-      uint8_t& s = fb.row(top + r)[left + c];
-      switch (action) {
-        case _GOR: s = s | index; break;
-        case _GAND: s = s & index; break;
-        case _GPRESET: s = ~index & 15; break;
-        case _GXOR: s = s ^ index; break;
-        default: s = index;
-      }
-    }
-}
-
-// Random rectangles, biased to the awkward ones: odd widths, x not a multiple of 8, cut by
-// every screen edge and the corners (where a block sticks out of the framebuffer), one pixel
-// wide or high, and the whole screen.
-struct RandomRects {
-  std::mt19937 rng{1991};
-  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-
-  struct Rect {
-    int left, top, w, h;
-  };
-  Rect stored() {
-    switch (pick(0, 5)) {
-      case 0: return {0, 0, k_screen_width, k_screen_height};
-      case 1: return {pick(-150, 700), pick(-30, 500), pick(1, 260), pick(1, 40)};          // anywhere, often cut
-      case 2:  // bottom right
-        return {k_screen_width - pick(1, 200), k_screen_height - pick(1, 8), pick(1, 300), pick(1, 12)};
-      case 3: return {-pick(0, 140), -pick(0, 5), pick(1, 300), pick(1, 10)};               // top left
-      case 4: return {pick(-700, 50), pick(0, 470), pick(600, 1400), pick(1, 10)};           // wider than the screen
-      default: return {pick(0, 600), pick(0, 470), pick(1, 40), pick(1, 10)};                // small, unclipped
-    }
-  }
-  // A place where the w x h image lies wholly on the screen, often at the bottom right.
-  Rect put_place(int w, int h) {
-    if (pick(0, 2) == 0) return {k_screen_width - w, k_screen_height - h, w, h};
-    return {pick(0, k_screen_width - w), pick(0, k_screen_height - h), w, h};
-  }
-  int16_t action() {
-    const int16_t actions[] = {_GPSET, _GPRESET, _GAND, _GOR, _GXOR};
-    return actions[pick(0, 4)];
-  }
-};
-
 class ImageBlocks : public Images {
  protected:
   void SetUp() override {
@@ -220,50 +153,9 @@ class ImageBlocks : public Images {
     for (uint8_t& p : g().fb.pixels) p = static_cast<uint8_t>(rng() & 15);
   }
 
-  // `store(rect, buffer)` and `put(left, top, image, action)` compared with the references on
-  // random rectangles, byte for byte and pixel for pixel; the buffer's bytes past the image
-  // stay untouched.
-  template <typename Store, typename Put>
-  void check_random_rectangles(int count, Store&& store, Put&& put) {
-    RandomRects random;
-    for (int n = 0; n < count; ++n) {
-      RandomRects::Rect r = random.stored();
-      std::vector<uint8_t> expected = reference_store(g().fb, r.left, r.top, r.w, r.h);
-      std::vector<uint8_t> got(expected.size() + 64, 0xEE);
-      store(r, std::span(got).first(expected.size()));
-      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), got.begin()))
-          << "store " << n << ": " << r.w << "x" << r.h << " at " << r.left << "," << r.top;
-      ASSERT_TRUE(std::all_of(got.begin() + static_cast<ptrdiff_t>(expected.size()), got.end(),
-                              [](uint8_t b) { return b == 0xEE; }))
-          << "store " << n << " wrote past the image";
-      if (r.w > k_screen_width || r.h > k_screen_height) continue;
-      RandomRects::Rect at = random.put_place(r.w, r.h);
-      int16_t action = random.action();
-      auto before = std::make_unique<Framebuffer>(g().fb);
-      reference_put(*before, expected, at.left, at.top, action);
-      put(at.left, at.top, std::span(got).first(expected.size()), action);
-      ASSERT_TRUE(before->pixels == g().fb.pixels)
-          << "put " << n << ": " << r.w << "x" << r.h << " at " << at.left << "," << at.top << " action " << action;
-    }
-  }
-
   // One kernel's row walkers, called directly (the library uses one of them).
-  template <typename StoreRows, typename PutRows>
-  void check_rows(StoreRows&& store_rows, PutRows&& put_rows) {
-    check_random_rectangles(
-        600,
-        [&](RandomRects::Rect r, std::span<uint8_t> buf) {
-          buf[0] = static_cast<uint8_t>(r.w), buf[1] = static_cast<uint8_t>(r.w >> 8);
-          buf[2] = static_cast<uint8_t>(r.h), buf[3] = static_cast<uint8_t>(r.h >> 8);
-          store_rows(planes::StoreJob{g().fb.pixels.data(), r.left, r.top, r.w, r.h, (r.w + 7) / 8,
-                                      std::max(0, -r.left), std::min(r.w, k_screen_width - r.left), buf.data() + 4,
-                                      buf.data() + buf.size()});
-        },
-        [&](int left, int top, std::span<uint8_t> image, int16_t action) {
-          int w = image[0] | image[1] << 8, h = image[2] | image[3] << 8;
-          put_rows(planes::PutJob{g().fb.pixels.data(), left, top, w, h, (w + 7) / 8, image.data() + 4,
-                                  image.data() + image.size(), action});
-        });
+  void check_rows(void (*store_rows)(const planes::StoreJob&), void (*put_rows)(const planes::PutJob&)) {
+    EXPECT_EQ(planes::check_row_conversion(store_rows, put_rows, g().fb.pixels.data(), 600), "");
   }
 };
 
@@ -284,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ImageKernels, ::testing::ValuesIn(planes::row_
                          });
 
 TEST_F(ImageBlocks, portable_wide_blocks_match_the_reference) {
-  check_rows([](const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); },
-             [](const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); });
+  check_rows(+[](const planes::StoreJob& j) { planes::store_rows<planes::Wide>(j); },
+             +[](const planes::PutJob& j) { planes::put_rows<planes::Wide>(j); });
 }
 
 }  // namespace

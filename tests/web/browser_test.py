@@ -13,7 +13,9 @@ Serves build-web/ on a local port, loads the page and checks that
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
   - the page's own run keeps its drawing: a reload brings it back (Ctrl+Z the fresh start), a
     quit prompt's Y does not; in fullscreen the page takes the keyboard (Keyboard Lock);
-  - the page's files stay under 2 MB.
+  - the page's files stay under 2 MB;
+  - the page's image kernels (its SIMD128 one runs nowhere else) store and put as the
+    pixel-by-pixel reference does, checked inside the page, which then times them.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -623,6 +625,26 @@ def touch_reaches_the_program(browser, base):
         browser.send("Emulation.clearDeviceMetricsOverride")
 
 
+def the_image_kernels_match_the_reference(browser):
+    """Each image kernel of the page against the pixel-by-pixel reference, inside the page; then
+    its whole-screen store and XOR put timed there, as make bench times the native ones (a batch
+    of 300, fifteen batches: the best and the median)."""
+    listed = browser.eval("Module.UTF8ToString(Module._web_image_kernels())")
+    names, chosen = listed.split(":")
+    names = names.split(",")
+    check(chosen == "simd128", "the page's graphics library uses its SIMD128 image kernel (%s)" % listed)
+    for i, name in enumerate(names):
+        differs = browser.eval("Module.UTF8ToString(Module._web_image_kernel_check(%d))" % i)
+        check(differs == "", "the page's %s image kernel stores and puts as the reference does%s" %
+              (name, "" if differs == "" else ": " + differs))
+    for i, name in enumerate(names):
+        for what, put in (("store", 0), ("XOR put", 1)):
+            batches = sorted(browser.eval("Module._web_image_kernel_time(%d, %d, 300)" % (i, put)) * 1000 / 300
+                             for _ in range(15))
+            print("      %s kernel, whole-screen %s: %.1f us best, %.1f us median" %
+                  (name, what, batches[0], batches[len(batches) // 2]))
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -660,6 +682,7 @@ def main():
         browser.open(base)
         ready = browser.eval("Quorlith.readyAt")
         print("      ready (title running) %.0f ms after the page was asked for" % ready)
+        the_image_kernels_match_the_reference(browser)
         for i, script in enumerate(args.script):
             scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
         foreign_scripts_are_refused(browser, base)

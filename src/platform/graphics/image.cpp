@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/private/library.h"
 #include "platform/graphics/private/planes.h"
+#include "platform/graphics/private/planes_simd128.h"
 
 // The kernels' vector values never cross a call (see planes.h).
 #if defined(__GNUC__)
@@ -68,6 +69,11 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
 }
 #endif
 
+#if defined(QUORLITH_SIMD128_PLANES)
+void store_rows_simd128(const planes::StoreJob& j) { planes::store_rows<planes::Simd128>(j); }
+void put_rows_simd128(const planes::PutJob& j) { planes::put_rows<planes::Simd128>(j); }
+#endif
+
 std::vector<planes::RowConversion> list_row_conversions() {
   std::vector<planes::RowConversion> list;
 #if defined(__x86_64__)
@@ -83,6 +89,9 @@ std::vector<planes::RowConversion> list_row_conversions() {
 #endif
 #if defined(QUORLITH_AVX2_PLANES)
   list.push_back({"avx2", __builtin_cpu_supports("avx2") != 0, store_rows_avx2, put_rows_avx2});
+#endif
+#if defined(QUORLITH_SIMD128_PLANES)
+  list.push_back({"simd128", true, store_rows_simd128, put_rows_simd128});  // the page is built for it
 #endif
   list.push_back({"narrow", true, store_rows_narrow, put_rows_narrow});
   return list;
