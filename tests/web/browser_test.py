@@ -9,7 +9,8 @@ Serves build-web/ on a local port, loads the page and checks that
   - touch on a phone-sized screen: a tap, a finger drag that releases, every cancel path
     releasing, a long press and a two-finger tap as the right button;
   - the page's own parts: its favicon, the canvas's label, the screen hidden at the end, a
-    file:// start that says how to serve the page, a warning before leaving unsaved work;
+    file:// start that says how to serve the page, a warning before leaving unsaved work, a
+    browser without WebAssembly SIMD told so;
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
   - the page's own run keeps its drawing: a reload brings it back (Ctrl+Z the fresh start), a
     quit prompt's Y does not; in fullscreen the page takes the keyboard (Keyboard Lock);
@@ -645,6 +646,21 @@ def the_image_kernels_match_the_reference(browser):
                   (name, what, batches[0], batches[len(batches) // 2]))
 
 
+def a_browser_without_simd_is_told_so(browser, base):
+    """The program is built for WebAssembly SIMD: a browser without it (stood in for by one whose
+    WebAssembly.validate refuses every module) is told why the page cannot start."""
+    added = browser.send("Page.addScriptToEvaluateOnNewDocument",
+                         source="WebAssembly.validate = function() { return false; };")
+    try:
+        browser.send("Page.navigate", url=base)
+        said = browser.wait_for("(function(){var c=document.getElementById('console');"
+                                "return c && !c.hidden && c.textContent.indexOf('needs WebAssembly SIMD') >= 0 &&"
+                                " getComputedStyle(document.getElementById('screen')).display === 'none';})()", 10)
+        check(said is True, "a browser without WebAssembly SIMD is told that the page needs it")
+    finally:
+        browser.send("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -683,6 +699,7 @@ def main():
         ready = browser.eval("Quorlith.readyAt")
         print("      ready (title running) %.0f ms after the page was asked for" % ready)
         the_image_kernels_match_the_reference(browser)
+        a_browser_without_simd_is_told_so(browser, base)
         for i, script in enumerate(args.script):
             scripted_run_matches_headless(browser, base, args, script, seed=i + 1)
         foreign_scripts_are_refused(browser, base)

@@ -615,21 +615,39 @@ var Quorlith = {
   },
 };
 
-// From a file:// address the browser fetches none of the page's own files: the program cannot
-// start, and the page says how to serve it instead of showing a black screen.
-Quorlith.explainNotServed = function() {
+// Where the program cannot start, the page says why instead of showing a black screen.
+Quorlith.cannotStart = function(why) {
   Module.instantiateWasm = function() { return {}; };  // never fetched, so never a failure
   var text = document.getElementById('console');
-  text.textContent = 'Quorlith cannot start from a file:// address: a browser fetches none of ' +
-      'the page\'s own files there.\nServe it instead: in Quorlith\'s folder run  make serve  and ' +
-      'open the address it prints (http://127.0.0.1:8000/quorlith.html).\n';
+  text.textContent = why;
   text.hidden = false;
   document.getElementById('screen').hidden = true;
+};
+
+// From a file:// address the browser fetches none of the page's own files.
+Quorlith.explainNotServed = function() {
+  Quorlith.cannotStart('Quorlith cannot start from a file:// address: a browser fetches none of ' +
+      'the page\'s own files there.\nServe it instead: in Quorlith\'s folder run  make serve  and ' +
+      'open the address it prints (http://127.0.0.1:8000/quorlith.html).\n');
+};
+
+// The program is built for WebAssembly's 16-byte vectors (SIMD128): a browser without them
+// could not load it. The probe is the smallest module that uses one, (func (result v128)
+// v128.const 0).
+Quorlith.hasSimd = function() {
+  var zeros = [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0];
+  return WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+      10, 22, 1, 20, 0, 253, 12].concat(zeros, [11])));
 };
 
 (function() {
   if (window.location.protocol === 'file:') {
     Quorlith.explainNotServed();
+    return;
+  }
+  if (!Quorlith.hasSimd()) {
+    Quorlith.cannotStart('Quorlith cannot start in this browser: it needs WebAssembly SIMD, which ' +
+        'Chrome and Edge have had since version 91, Firefox since 89 and Safari since 16.4.\n');
     return;
   }
   var params = new URLSearchParams(window.location.search);
