@@ -13,13 +13,17 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/quorlith.h"
 #include "platform/capture/captures.h"
+#include "platform/capture/timelapse.h"
 #include "platform/graphics/fon_reader.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/audio_out.h"
@@ -57,6 +61,8 @@ struct Options {
   std::string autosave_dir;
   bool no_autosave = false, fresh = false, resume = false;
   bool no_grab = false;
+  std::string timelapse_from, timelapse_to;  // --timelapse FILE OUT.gif
+  std::optional<uint64_t> timelapse_length_ns;
   bool help = false, version = false;
 };
 
@@ -103,6 +109,9 @@ constexpr const char* k_usage =
     "  --no-grab              leave the desktop's keys (Alt+F4, Alt+Tab ...) to the desktop:\n"
     "                         the window takes the keyboard while it has the focus otherwise,\n"
     "                         Ctrl+Alt (pressed and let go alone) gives it back and takes it\n"
+    "  --timelapse FILE OUT.gif  the making of FILE (an input record, Ctrl+F7) as an\n"
+    "                         animated GIF, written as a new file, then end\n"
+    "  --length N[s|m]        the time-lapse's length (default 20s, 3s to 10m)\n"
     "  --                     end of the options: what follows is the file to open\n"
     "  --help                 show this help\n"
     "  --version              show the version\n"
@@ -160,6 +169,27 @@ void take_file(Options& o, std::string_view file, const std::string& option) {
                      " (a run takes one)"};
   }
   o.open = file;
+}
+
+// "20s", "20", "1.5m": seconds unless minutes are said.
+uint64_t parse_length(std::string_view text) {
+  double scale = 1e9;
+  std::string_view number = text;
+  if (number.ends_with("m")) {
+    scale = 60e9;
+    number.remove_suffix(1);
+  } else if (number.ends_with("s")) {
+    number.remove_suffix(1);
+  }
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const double ns = value * scale;
+  if (ec != std::errc() || ptr != number.data() + number.size() || number.empty() ||
+      !(ns >= static_cast<double>(platform::k_shortest_timelapse_ns)) ||
+      ns > static_cast<double>(platform::k_longest_timelapse_ns)) {
+    throw UsageError{"bad value " + platform::quoted(text) + " for --length (3s to 10m)"};
+  }
+  return static_cast<uint64_t>(ns);
 }
 
 Options parse_options(int argc, char** argv) {
@@ -220,6 +250,12 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--output-dir") path(o.output_dir, false);
     else if (arg == "--video") path(o.video, false);
     else if (arg == "--messages") path(o.messages, false);
+    else if (arg == "--timelapse") {
+      path(o.timelapse_from, true);
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') throw UsageError{"--timelapse needs FILE and OUT.gif"};
+      o.timelapse_to = argv[++i];
+    }
+    else if (arg == "--length") o.timelapse_length_ns = parse_length(value());
     else if (arg == "--seed") o.seed = parse_number<int64_t>(arg, value(), 0, platform::k_largest_seed);
     else if (arg == "--speed") o.speed = parse_speed(value());
     else if (arg == "--scale") o.scale = parse_number<int>(arg, value(), 1, 16);
@@ -231,6 +267,10 @@ Options parse_options(int argc, char** argv) {
   if (o.fresh && o.resume) throw UsageError{"--new and --resume exclude each other"};
   if (o.no_autosave && !o.autosave_dir.empty()) throw UsageError{"--no-autosave and --autosave-dir exclude each other"};
   if (!o.open.empty() && o.resume) throw UsageError{"--open and --resume exclude each other"};
+  if (o.timelapse_length_ns && o.timelapse_from.empty()) throw UsageError{"--length goes with --timelapse"};
+  if (!o.timelapse_from.empty() && (o.headless || !o.script.empty())) {
+    throw UsageError{"--timelapse runs by itself (no --headless, no --script)"};
+  }
   return o;
 }
 
@@ -444,6 +484,70 @@ bool write_outputs(const platform::Machine& m, const Options& o, platform::Audio
   return all_written;
 }
 
+// Whether a script presses the keys of undo or redo (a making that does needs the session's
+// history replayed with it).
+bool script_undoes(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::istringstream words(line);
+    std::string command, name;
+    words >> command >> name;
+    if (command == "key" && (name == "ctrl+z" || name == "ctrl+y" || name == "ctrl+shift+z" || name == "shift+ctrl+z")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// --timelapse FILE OUT.gif: the making replayed headless into a new GIF, with a line of progress
+// on a terminal.
+int run_timelapse(Options& o, const char* argv0) {
+  const std::string from = platform::escaped(o.timelapse_from), to = platform::escaped(o.timelapse_to);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(o.timelapse_to, ec))) {
+    std::fprintf(stderr, "quorlith: %s already exists (a time-lapse never replaces a file)\n", to.c_str());
+    return k_output_failed;
+  }
+  platform::ScriptError error;
+  std::unique_ptr<platform::ScriptPlayer> script = platform::ScriptPlayer::load(o.timelapse_from, error, o.output_dir);
+  if (!script) {
+    if (error.line > 0) std::fprintf(stderr, "quorlith: %s:%d: %s\n", from.c_str(), error.line, error.message.c_str());
+    else std::fprintf(stderr, "quorlith: %s: %s\n", from.c_str(), error.message.c_str());
+    return 2;
+  }
+  if (!o.seed && script->seed()) o.seed = script->seed();
+  platform::TimelapseRun run;
+  run.script = script.get();
+  run.undoes = script_undoes(o.timelapse_from);
+  run.configure = [&o, argv0](platform::Machine& m) { configure(m, o, argv0); };
+  run.program = [] { return app::quorlith_main(); };
+  if (o.timelapse_length_ns) run.length.total_ns = *o.timelapse_length_ns;
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  int shown = -1;
+  if (terminal) {
+    run.progress = [&shown, &from](double share) {
+      const int percent = static_cast<int>(std::min(share, 1.0) * 100.0);
+      if (percent == shown) return;
+      shown = percent;
+      std::fprintf(stderr, "\rquorlith: time-lapse of %s: %d%%", from.c_str(), percent);
+      std::fflush(stderr);
+    };
+  }
+  std::string reason;
+  const platform::TimelapseOutcome outcome = platform::render_timelapse(run, o.timelapse_to, reason);
+  if (terminal) std::fputc('\n', stderr);
+  if (outcome == platform::TimelapseOutcome::making_refused) {
+    std::fprintf(stderr, "quorlith: no time-lapse of %s: %s\n", from.c_str(), reason.c_str());
+    return k_session_refused;
+  }
+  if (outcome == platform::TimelapseOutcome::not_written) {
+    std::fprintf(stderr, "quorlith: cannot write the time-lapse %s: %s\n", to.c_str(), reason.c_str());
+    return k_output_failed;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -468,6 +572,7 @@ int main(int argc, char** argv) {
                stdout);
     return 0;
   }
+  if (!o.timelapse_from.empty()) return run_timelapse(o, argv[0]);
 
   // The script is read whole before anything runs, so a bad one changes nothing.
   std::unique_ptr<platform::ScriptPlayer> script;
