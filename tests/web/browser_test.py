@@ -466,7 +466,9 @@ def real_input_reaches_the_program(browser, base):
               "a bad file dropped is refused by its own name (%s)" % said)
 
     # The captures: Ctrl+F5 the whole screen, Ctrl+F7 the input since power-on as a script.
-    for vk, key, ending, what in ((116, "F5", ".png", "a screenshot"), (118, "F7", ".txt", "the input as a script")):
+    # Named by kind, so that in the Downloads folder they stand apart from the saved drawings.
+    for vk, key, ending, what in ((116, "F5", "-screenshot.png", "a screenshot"),
+                                  (118, "F7", "-input.txt", "the input as a script")):
         count = browser.eval("Quorlith.downloads.length")
         browser.key(key, key, vk, modifiers=2)
         got = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads[%d].name" % (count, count), 5)

@@ -12,7 +12,8 @@
 #   capture of the window has it, the program's own screenshot (Ctrl+F5) and the saved file do not;
 # - --fullscreen starts covering the display (here with whole multiples: --scaling integer);
 # - by default (whole multiples would leave 36% of it black) the picture fills the display at
-#   2.5x with square pixels: the middle of every screen pixel shows exactly its colour.
+#   2.5x with square pixels: the middle of every screen pixel shows exactly its colour, and the
+#   pointer maps through the same scale.
 #
 # usage: fullscreen_test.sh QUORLITH PNG_COMPARE ARTIFACT_DIR none|openbox
 set -euo pipefail
@@ -222,12 +223,18 @@ window_id=$(find_window)
 expect_geometry "$window_id" "0 0 1600 1200" "--fullscreen"
 stop_program
 
-# --- the default scaling fills the display sharp ----------------------------------------------
-# The same input replayed in the window, which then stays on its last screen.
-{ cat "$work/script.txt"; printf 'wait 60s\n'; } >"$work/script-stay.txt"
-start_program sharp --fullscreen --seed 7 --script "$work/script-stay.txt"
+# --- the default scaling fills the display sharp, and the pointer follows it -----------------
+# The same input as above at 2.5x: the pointer on screen pixel (400, 300) is on window pixel
+# (1001, 751); two window pixels right are screen pixel 401.
+start_program sharp --fullscreen --seed 7
 window_id=$(find_window)
 expect_geometry "$window_id" "0 0 1600 1200" "--fullscreen, sharp"
+xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+wait_until 30 title_under_way "$window_id" "0 0 1600 1200" || fail "sharp: the title never got under way"
+xdotool mousemove --window "$window_id" 1001 751
+xdotool click 3
+xdotool mousemove_relative 2 0
+xdotool key --clearmodifiers Escape
 same_as_headless "$window_id" "0 0 1600 1200" sharp
 stop_program
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/graphics/present.h"
+#include "platform/host/message_text.h"
 #include "platform/machine/machine.h"
 #include "platform/present/cursor.h"
 #include "platform/sdl/host_pointer.h"
@@ -97,9 +98,20 @@ std::string sdl_reason() {
   return error != nullptr && *error != '\0' ? error : "SDL gave no reason";
 }
 
-bool no_display_named() {
-  return SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
-         SDL_getenv("SDL_VIDEODRIVER") == nullptr;
+bool is_set(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+bool no_display_named() { return !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("SDL_VIDEODRIVER"); }
+
+// Only a driver that shows nothing started: the display named could not be reached.
+std::string unreachable_reason(const char* driver) {
+  if (is_set("DISPLAY")) return "cannot open the X display " + quoted(SDL_getenv("DISPLAY")) + " (DISPLAY)";
+  if (is_set("WAYLAND_DISPLAY")) {
+    return "cannot connect to the Wayland display " + quoted(SDL_getenv("WAYLAND_DISPLAY")) + " (WAYLAND_DISPLAY)";
+  }
+  return std::string("only SDL's \"") + (driver != nullptr ? driver : "") + "\" video driver started, which shows nothing";
 }
 
 // The smallest the window may be made: below 640x480 the picture is scaled down.
@@ -123,9 +135,7 @@ bool open_window(Window& w, int scale, bool fullscreen) {
   }
   if (const char* driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (no_display_named()) return no_display("DISPLAY is not set");
-    return no_display(std::string("only SDL's \"") + (driver != nullptr ? driver : "") +
-                      "\" video driver started, which shows nothing");
+    return no_display(no_display_named() ? "DISPLAY is not set" : unreachable_reason(driver));
   }
   SDL_Rect usable{0, 0, k_screen_width, k_screen_height};
   bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
