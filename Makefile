@@ -47,7 +47,8 @@ web: setup
 	  -DQUORLITH_HOST_BUILD=$(CURDIR)/build -DQUORLITH_WEB_SOURCES=$(CURDIR)/build-web/sources \
 	  $(if $(CI),-DQUORLITH_WERROR=ON) >/dev/null
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
-	@cd build-web && echo "build-web: the page's files, $$(cat quorlith.html quorlith.js quorlith.wasm quorlith.data | wc -c) bytes"
+	@cd build-web && echo "build-web: the page's files, $$(cat quorlith.html quorlith.js quorlith.wasm quorlith.data \
+	  quorlith-icon.png quorlith.webmanifest sw.js icons/*.png | wc -c) bytes"
 
 # Serves the page on this machine only (PORT=8000 by default).
 PORT ?= 8000

@@ -1,6 +1,7 @@
 // The launcher of the page: the page's settings (?seed=, ?speed=, ?script=) arrive as a command
 // line; it builds and configures the emulated PC, runs the program on the browser backend and
 // tells the page when the program has ended.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,18 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 // (IndexedDB) before the program starts, and copies back there after each write.
 constexpr const char* k_autosave_dir = "/autosave";
 platform::Autosave* g_autosave = nullptr;
+platform::Session* g_session = nullptr;
+
+// What the autosave costs the program's thread at the looks where it wrote (encoded the session,
+// wrote it, and the page stored the folder), and at the others where it took the session.
+struct AutosaveCosts {
+  int writes = 0;
+  double write_total_ms = 0.0, write_max_ms = 0.0;
+  int takes = 0;
+  double take_max_ms = 0.0;
+};
+AutosaveCosts g_autosave_costs;
+bool g_autosave_wrote = false;
 
 // A page's own run keeps its drawing and resumes the last one; a scripted run (the page's tests,
 // a demonstration) neither.
@@ -83,12 +96,32 @@ std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::S
   if (std::optional<platform::KeptSession> kept = autosave->prepare(platform::StartChoice::usual)) {
     session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
   }
-  autosave->on_written(platform::web_autosave_written);
+  autosave->on_written([] {
+    g_autosave_wrote = true;
+    platform::web_autosave_written();
+  });
   platform::Autosave* keeper = autosave.get();
   session.after_each_look([keeper, &session](platform::Machine& m) {
-    keeper->observe(m, session.history().changes(), [&session, &m] { return session.snapshot_to_save(m); });
+    const double start = emscripten_get_now();
+    bool took = false;
+    g_autosave_wrote = false;
+    keeper->observe(m, session.history().changes(), [&session, &m, &took] {
+      took = true;
+      return session.snapshot_to_save(m);
+    });
+    const double ms = emscripten_get_now() - start;
+    AutosaveCosts& c = g_autosave_costs;
+    if (g_autosave_wrote) {
+      ++c.writes;
+      c.write_total_ms += ms;
+      c.write_max_ms = std::max(c.write_max_ms, ms);
+    } else if (took) {
+      ++c.takes;
+      c.take_max_ms = std::max(c.take_max_ms, ms);
+    }
   });
   g_autosave = keeper;
+  g_session = &session;
   return autosave;
 }
 
@@ -97,6 +130,25 @@ std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::S
 // The page is being left (a reload, a closed tab): what waits for its interval is written now.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_autosave_now() {
   if (g_autosave != nullptr) g_autosave->flush();
+}
+
+// Whether leaving the page now would lose nothing of the drawing: the autosave's folder holds the
+// session as it is (the page then knows whether the browser's storage has the folder too).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_autosave_holds() {
+  return g_autosave != nullptr && g_session != nullptr && g_autosave->holds(g_session->history().changes()) ? 1 : 0;
+}
+
+// The autosave's costs (AutosaveCosts): 0 writes, 1 their total ms, 2 the largest, 3 looks that
+// only took the session, 4 the largest of them.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_autosave_stat(int which) {
+  const AutosaveCosts& c = g_autosave_costs;
+  switch (which) {
+    case 0: return c.writes;
+    case 1: return c.write_total_ms;
+    case 2: return c.write_max_ms;
+    case 3: return c.takes;
+    default: return c.take_max_ms;
+  }
 }
 
 int main(int argc, char** argv) {
@@ -153,6 +205,7 @@ int main(int argc, char** argv) {
   // The page's program ends only by the quit prompt's Y (or a failed start, which kept nothing).
   if (autosave) autosave->finish(platform::Ending::quit, session.history().changes(), session.snapshot_to_save(*m));
   g_autosave = nullptr;
+  g_session = nullptr;
   captures.finish(*m);
   m->backend = nullptr;
   m->host = nullptr;

@@ -16,7 +16,14 @@ Serves build-web/ on a local port, loads the page and checks that
     quit prompt's Y does not; in fullscreen the page takes the keyboard (Keyboard Lock);
   - the page's files stay under 2 MB;
   - the page's image kernels (its SIMD128 one runs nowhere else) store and put as the
-    pixel-by-pixel reference does, checked inside the page, which then times them.
+    pixel-by-pixel reference does, checked inside the page, which then times them;
+  - it installs as an app (Chromium reports no installability errors), a reload with its server
+    gone starts the program, and a new build's service worker replaces the old one's cache;
+  - a pasted PNG (Ctrl+V with a picture on the clipboard) opens as a picture, a bad one is refused
+    by its own name, and while the program reads text Ctrl+V is its key;
+  - a save goes through the browser's save dialog where it has one (named as the user chose),
+    a closed dialog saves nothing, and without the dialog a save is a download;
+  - once the autosave is in the browser's storage, leaving the page asks nothing.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -39,7 +46,10 @@ from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
 SKIP = 77
 W, H = 640, 480
-PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data", "quorlith-icon.png"]
+PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data", "quorlith-icon.png",
+              "quorlith.webmanifest", "sw.js"] + ["icons/%d.png" % size for size in (48, 128, 192, 256, 512)]
+OFFLINE_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "platform", "web",
+                             "offline_files.py")
 failures = []
 
 
@@ -364,6 +374,8 @@ def real_input_reaches_the_program(browser, base):
     browser.open(base + "?" + query)
     browser.wait_for("Quorlith.scriptFinished", 20)
     time.sleep(0.2)
+    # This browser has no save dialog: saves are downloads (the dialog's path has its own check).
+    browser.eval("window.showSaveFilePicker = undefined;")
     browser.eval("Quorlith.canvas.focus(); window.keptFromBrowser = {};"
                  "window.addEventListener('keydown', function(e) {"
                  " keptFromBrowser[(e.ctrlKey ? 'Ctrl+' : '') + e.key] = e.defaultPrevented; });")
@@ -522,8 +534,16 @@ def the_drawing_is_kept_across_a_reload(browser, base):
     check(drawing(drawn) != drawing(fresh), "a rectangle drawn on the page")
     stored = browser.wait_for("Quorlith.autosaveStored > 0 && Quorlith.autosaveStored", 5)
     check(bool(stored), "the drawing is kept in the browser's storage within two seconds")
+    check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the page knows its storage holds the drawing")
+    costs = browser.eval("Quorlith.autosaveCosts()")
+    print("      the autosave on the page's thread: %d writes, %.2f ms each on average, %.2f ms at most;"
+          " %d looks that only took the session, %.2f ms at most" %
+          (costs["writes"], costs["writeTotalMs"] / max(1, costs["writes"]), costs["writeMaxMs"],
+           costs["takes"], costs["takeMaxMs"]))
 
+    dialogs = len(browser.dialogs)
     start()
+    check(len(browser.dialogs) == dialogs, "leaving a drawing the autosave holds asks nothing")
     back = browser.wait_for("(function(){var s=Quorlith.screenBase64(false); return s;})()", 5)
     deadline = time.time() + 5
     while time.time() < deadline and drawing(browser.screen()) != drawing(drawn):
@@ -663,6 +683,202 @@ def a_browser_without_simd_is_told_so(browser, base):
         browser.send("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
 
 
+def one_colour_png(width, height, rgb):
+    """An 8-bit RGB PNG of one colour."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    rows = (b"\x00" + bytes(rgb) * width) * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def png_chunk_types(data):
+    pos, kinds = 8, []
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        kinds.append(kind.decode("latin-1"))
+        pos += 12 + length
+    return kinds
+
+
+def user_page(browser, base, script="wait 1s\nkey r\nwait 300ms\n"):
+    """A page whose title a script has ended, then the user's, with the canvas focused."""
+    browser.open(base + "?" + urllib.parse.urlencode({"script": script, "seed": 3, "speed": "max"}))
+    browser.wait_for("Quorlith.scriptFinished", 20)
+    time.sleep(0.2)
+    browser.eval("Quorlith.canvas.focus()")
+
+
+def ctrl_v(browser):
+    """Ctrl+V as the browser's keys bring it: the key, and the paste it means."""
+    browser.send("Input.dispatchKeyEvent", type="rawKeyDown", key="v", code="KeyV", windowsVirtualKeyCode=86,
+                 modifiers=2, commands=["paste"])
+    browser.send("Input.dispatchKeyEvent", type="keyUp", key="v", code="KeyV", windowsVirtualKeyCode=86, modifiers=2)
+
+
+def message_after(browser, count, timeout=5):
+    return browser.wait_for("Quorlith.messages.length > %d && Quorlith.messages[%d]" % (count, count), timeout) or ""
+
+
+# A red the palette has (index 4), so that the picture's pixels read back as one index.
+RED = (0xAA, 0x00, 0x00)
+
+
+def pasting_opens_a_picture(browser, base):
+    """Ctrl+V with a picture on the clipboard opens it as --open does (into the drawing area's
+    corner); a damaged one is refused by its name; while the program reads text, Ctrl+V is its key."""
+    browser.send("Emulation.setFocusEmulationEnabled", enabled=True)
+    origin = base.rsplit("/", 1)[0]
+    browser.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"], origin=origin)
+    try:
+        user_page(browser, base)
+        picture = base64.b64encode(one_colour_png(40, 30, RED)).decode()
+        put = browser.eval(
+            "(function(){var b=atob('%s'), u=new Uint8Array(b.length); for (var i=0;i<b.length;++i) u[i]=b.charCodeAt(i);"
+            "return navigator.clipboard.write([new ClipboardItem({'image/png': new Blob([u], {type:'image/png'})})])"
+            ".then(function(){return true;}, function(e){return e.message;});})()" % picture)
+        check(put is True, "a picture is put on the clipboard (%s)" % put)
+        count = browser.eval("Quorlith.messages.length")
+        browser.eval("Quorlith.canvas.focus()")
+        ctrl_v(browser)
+        said = message_after(browser, count)
+        check(said.startswith("Opened "), "Ctrl+V opens the clipboard's picture (%s)" % said)
+        screen = browser.screen()
+        inside = all(screen[y * W + x] == 4 for y in range(46, 76) for x in range(107, 147))
+        check(inside and screen[46 * W + 147] != 4 and screen[76 * W + 107] != 4,
+              "the pasted picture is drawn into the drawing area's corner, 40 by 30 pixels of its colour")
+
+        # A damaged file pasted (a file copied in a file manager comes with its name).
+        count = browser.eval("Quorlith.messages.length")
+        browser.eval("(function(){var d=new DataTransfer();"
+                     "d.items.add(new File([new Uint8Array([137,80,78,71,13,10,26,10,1,2,3])], 'broken.png', {type:'image/png'}));"
+                     "Quorlith.canvas.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d, bubbles: true}));})()")
+        said = message_after(browser, count)
+        check(said.startswith("cannot open broken.png") and "/opened" not in said,
+              "a damaged picture pasted is refused by its own name (%s)" % said)
+
+        # Typing text (the text tool, a press in the drawing area): Ctrl+V goes to the program.
+        user_page(browser, base, "wait 1s\nkey r\nwait 300ms\nclick left 70 120\nwait 100ms\n"
+                                 "click left 200 200\nwait 300ms\n")
+        check(browser.eval("Module._web_reads_text()") == 1, "the program reads text")
+        browser.eval("window.pasteKey = null; Quorlith.canvas.addEventListener('keydown', function(e) {"
+                     " if (e.code === 'KeyV') pasteKey = e.defaultPrevented; });")
+        count = browser.eval("Quorlith.messages.length")
+        ctrl_v(browser)
+        time.sleep(0.5)
+        check(browser.eval("pasteKey") is True and browser.eval("Quorlith.messages.length") == count,
+              "while the program reads text, Ctrl+V is the program's key and pastes nothing")
+    finally:
+        browser.send("Emulation.setFocusEmulationEnabled", enabled=False)
+        browser.send("Browser.resetPermissions")
+
+
+# A save dialog of the page's own making, as the browser's File System Access one answers: the
+# file the user picked (its name, the bytes written), a closed dialog, or a browser that refuses.
+FAKE_SAVE_DIALOG = """
+window.dialogAsked = []; window.savedBytes = null;
+window.showSaveFilePicker = function(options) {
+  dialogAsked.push(options.suggestedName);
+  if (window.dialogAnswer === 'closed') return Promise.reject(new DOMException('The user aborted a request.', 'AbortError'));
+  if (window.dialogAnswer === 'refused') return Promise.reject(new DOMException('Must be handling a user gesture.', 'SecurityError'));
+  var parts = [];
+  return Promise.resolve({name: 'my drawing.png', createWritable: function() {
+    return Promise.resolve({write: function(b) { parts.push(b); return Promise.resolve(); },
+                            close: function() { return new Blob(parts).arrayBuffer().then(function(a) {
+                              var u = new Uint8Array(a), s = '';
+                              for (var i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));
+                              savedBytes = btoa(s); }); }}); }});
+};
+"""
+
+
+def a_save_goes_where_the_user_picks(browser, base):
+    """Ctrl+S through the browser's save dialog: the file where and as the user picked it, the
+    message naming it; a closed dialog saves nothing and says so; a refused one is a download."""
+    user_page(browser, base)
+    browser.eval(FAKE_SAVE_DIALOG)
+    downloads = browser.eval("Quorlith.downloads.length")
+    count = browser.eval("Quorlith.messages.length")
+    browser.key("s", "KeyS", 83, modifiers=2)
+    saved = browser.wait_for("savedBytes", 5)
+    png = base64.b64decode(saved) if saved else b""
+    suggested = (browser.eval("dialogAsked") or [""])[0]
+    check(png[:8] == b"\x89PNG\r\n\x1a\n" and "qoSN" in png_chunk_types(png),
+          "Ctrl+S writes the session's PNG into the file picked in the save dialog")
+    check(suggested.startswith("quorlith-") and suggested.endswith(".png"), "the dialog suggests the save's own name (%s)" % suggested)
+    browser.wait_for("Quorlith.messages.length > %d" % count, 5)
+    messages = browser.eval("Quorlith.messages.slice(%d)" % count)
+    check(messages == ["Saved my drawing.png"], "the message names the file as the user did (%s)" % messages)
+    check(browser.eval("Quorlith.downloads.length") == downloads, "nothing is downloaded besides")
+
+    for answer, what, expected in (("closed", "a closed save dialog saves nothing", 0),
+                                   ("refused", "a browser refusing the dialog offers a download instead", 1)):
+        browser.eval("window.dialogAnswer = '%s'; savedBytes = null;" % answer)
+        count = browser.eval("Quorlith.messages.length")
+        downloads = browser.eval("Quorlith.downloads.length")
+        browser.key("s", "KeyS", 83, modifiers=2)
+        time.sleep(1.0)
+        messages = browser.eval("Quorlith.messages.slice(%d)" % count)
+        got = browser.eval("Quorlith.downloads.length") - downloads
+        if expected == 0:
+            ok = got == 0 and messages == ["Not saved: the save dialog was closed"]
+        else:
+            name = browser.eval("Quorlith.downloads[Quorlith.downloads.length-1].name")
+            ok = got == 1 and messages == ["Saved " + name]
+        check(ok and browser.eval("savedBytes") is None, "%s (%s)" % (what, messages))
+
+
+def stop(server):
+    server.shutdown()
+    server.server_close()
+
+
+def the_page_installs_and_works_offline(browser, web_dir):
+    """A copy of the page on a server of its own: installable, started again with the server
+    gone, and a new build's service worker takes the place of the old one's cache."""
+    with tempfile.TemporaryDirectory() as tmp:
+        for name in PAGE_FILES:
+            os.makedirs(os.path.dirname(os.path.join(tmp, name)), exist_ok=True)
+            shutil.copy(os.path.join(web_dir, name), os.path.join(tmp, name))
+        server = serve(tmp)
+        port = server.server_address[1]
+        base = "http://127.0.0.1:%d/quorlith.html" % port
+        try:
+            browser.open(base)
+            installed = browser.wait_for("Quorlith.offline.installMs", 10)
+            if installed:
+                print("      the service worker's first install took %.0f ms" % installed)
+            check(bool(installed), "the service worker installs and takes over the page")
+            errors = browser.send("Page.getInstallabilityErrors")["installabilityErrors"]
+            check(errors == [], "Chromium reports no installability errors (%s)" % errors)
+            manifest = browser.send("Page.getAppManifest")
+            icons = json.loads(manifest.get("data") or "{}").get("icons", [])
+            check(not manifest.get("errors") and any(i.get("sizes") == "512x512" for i in icons),
+                  "the manifest is read without errors, with the icon up to 512 pixels")
+            first = browser.eval("caches.keys()")
+            check(len(first) == 1 and first[0].startswith("quorlith-"), "one cache, this build's (%s)" % first)
+
+            stop(server)
+            server = None
+            check(browser.open(base) is not None and browser.state() is not None,
+                  "with the page's server gone, a reload starts the program")
+
+            # A new build: one of its files changed, its worker written as the build writes it.
+            with open(os.path.join(tmp, "quorlith.js"), "a") as js:
+                js.write("\n// another build\n")
+            subprocess.run([sys.executable, OFFLINE_FILES, "worker", os.path.join(os.path.dirname(OFFLINE_FILES), "sw.js.in"),
+                            os.path.join(tmp, "sw.js"), tmp] + [f for f in PAGE_FILES if f != "sw.js"], check=True)
+            server = ThreadingHTTPServer(("127.0.0.1", port), partial(QuietHandler, directory=tmp))
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            browser.open(base)
+            replaced = browser.wait_for("caches.keys().then(function(k) { return k.length === 1 && k[0] !== %s && k[0]; })"
+                                        % json.dumps(first[0] if first else ""), 10)
+            check(bool(replaced), "a new build's worker replaces the old cache with its own (%s)" % replaced)
+        finally:
+            if server:
+                stop(server)
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -709,7 +925,10 @@ def main():
         the_page_around_the_program(browser, base, args.web_dir)
         real_input_reaches_the_program(browser, base)
         touch_reaches_the_program(browser, base)
+        pasting_opens_a_picture(browser, base)
+        a_save_goes_where_the_user_picks(browser, base)
         the_drawing_is_kept_across_a_reload(browser, base)
+        the_page_installs_and_works_offline(browser, args.web_dir)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))
     finally:

@@ -337,6 +337,12 @@ void Autosave::flush() {
   run(*job);
 }
 
+bool Autosave::holds(uint64_t changes) {
+  if (!active_ || !observed_ || changes != changes_seen_ || recheck_) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !pending_ && error_.empty();
+}
+
 void Autosave::writer_loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

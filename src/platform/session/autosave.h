@@ -82,6 +82,11 @@ class Autosave {
   // is being left).
   void flush();
 
+  // Whether the folder holds the session as it is at `changes`: the history has not moved since
+  // the last look, nothing waits to be written and the last write went well (the page asks
+  // before it is left).
+  bool holds(uint64_t changes);
+
   bool active() const { return active_; }
   const std::string& dir() const { return dir_; }
   std::string path() const;

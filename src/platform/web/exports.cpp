@@ -81,6 +81,22 @@ EMSCRIPTEN_KEEPALIVE void web_open() {
   if (m != nullptr && m->host != nullptr) m->host->open_file(*m, g_text.data());
 }
 
+// Whether the program reads text now (typing text): then Ctrl+V is its key, else the page's paste.
+EMSCRIPTEN_KEEPALIVE int web_reads_text() {
+  Machine* m = running();
+  return m != nullptr && m->phase == platform::Phase::text_entry ? 1 : 0;
+}
+
+// A message of the page's own (the text at web_text()), shown as the host's are: over the picture
+// and in the page's status line. 0 when the program is not running.
+EMSCRIPTEN_KEEPALIVE int web_say() {
+  WebBackend* b = platform::current_web_backend();
+  if (b == nullptr) return 0;
+  g_text.back() = '\0';
+  b->say(g_text.data());
+  return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE void web_repaint() {
   if (WebBackend* b = platform::current_web_backend()) b->repaint();
 }

@@ -9,7 +9,9 @@ mergeInto(LibraryManager.library, {
   qw_present: function(rgba) { Quorlith.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); },
   qw_text: function(text, length) { Quorlith.text(UTF8ArrayToString(HEAPU8, text, length)); },
   qw_message: function(text) { Quorlith.message(UTF8ToString(text)); },
-  qw_download: function(path, name) { Quorlith.download(UTF8ToString(path), UTF8ToString(name)); },
+  qw_download: function(path, name, message) {
+    return Quorlith.download(UTF8ToString(path), UTF8ToString(name), UTF8ToString(message)) ? 1 : 0;
+  },
   qw_toggle_fullscreen: function() { Quorlith.toggleFullscreen(); },
   qw_audio_ready: function() { return Quorlith.audioReady() ? 1 : 0; },
   qw_audio_queued: function() { return Quorlith.audioQueued(); },

@@ -20,9 +20,10 @@ void qw_present(const uint8_t* rgba);
 void qw_text(const char* text, size_t length);
 // A message of the host's services, shown in the page's status line for a few seconds.
 void qw_message(const char* text);
-// Offers the file at `path` of the virtual file system as a download named `name`, then
-// removes it from there.
-void qw_download(const char* path, const char* name);
+// Offers the file at `path` of the virtual file system as a download named `name` (or, for a
+// save, through the browser's save dialog), then removes it from there. 1 when the page took it to
+// the save dialog: the page then tells `message`, the save's, once the user has answered there.
+int qw_download(const char* path, const char* name, const char* message);
 void qw_toggle_fullscreen();
 // Web Audio: whether the page has an audio context running (it starts at the first click or
 // key, as browsers ask), how many samples it still has queued, and queueing `count` 44100 Hz

@@ -113,7 +113,10 @@ var Quorlith = {
   present: function(rgba) {
     Quorlith.image.data.set(rgba);
     Quorlith.context.putImageData(Quorlith.image, 0, 0);
-    if (Quorlith.readyAt === null) Quorlith.readyAt = performance.now();
+    if (Quorlith.readyAt === null) {
+      Quorlith.readyAt = performance.now();
+      Quorlith.offline.register();
+    }
   },
 
   // The largest integer scale in device pixels that fits, so every PC pixel is a crisp square.
@@ -368,6 +371,7 @@ var Quorlith = {
   // Every key goes to the program or the host keys while the canvas has the focus, so the
   // browser's own (Ctrl+S, Ctrl+F5, F1, F5 ...) never fire there.
   onKeyDown: function(e) {
+    if (Quorlith.files.pastesOnKey(e)) return;
     e.preventDefault();
     if (!Module._web_key) return;
     Quorlith.startAudio();
@@ -420,7 +424,10 @@ var Quorlith = {
 
   // ---- files ----------------------------------------------------------------------------------
 
-  download: function(path, name) {
+  // A finished save goes through the browser's save dialog where it has one (files.js): true, and
+  // the page tells the save's message once the dialog is answered. It and every capture is
+  // otherwise a download.
+  download: function(path, name, message) {
     var data;
     try {
       data = FS.readFile(path);
@@ -428,8 +435,15 @@ var Quorlith = {
     } catch (error) {
       console.warn('quorlith: cannot offer ' + name + ': ' + error);
       Quorlith.message('cannot offer ' + name + ' as a download');
-      return;
+      return false;
     }
+    var save = path.indexOf('/saves/') === 0;
+    if (save && Quorlith.files.saveWithDialog(data, name, message)) return true;
+    Quorlith.offerDownload(data, name, save);
+    return false;
+  },
+
+  offerDownload: function(data, name, save) {
     var types = {png: 'image/png', gif: 'image/gif', wav: 'audio/wav', txt: 'text/plain'};
     var type = types[name.split('.').pop().toLowerCase()] || 'application/octet-stream';
     var url = URL.createObjectURL(new Blob([data], {type: type}));
@@ -441,13 +455,14 @@ var Quorlith = {
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
     Quorlith.downloads.push({name: name, size: data.length, url: url});
-    if (path.indexOf('/saves/') === 0) Quorlith.inputSinceSave = false;
+    if (save) Quorlith.inputSinceSave = false;
   },
 
-  // Leaving the page loses the drawing unless it was saved after the user's last input.
+  // Leaving the page loses the drawing unless it was saved after the user's last input, or the
+  // browser's storage already holds it as it is now (the autosave).
   inputSinceSave: false,
   onBeforeUnload: function(e) {
-    if (!Quorlith.inputSinceSave || Quorlith.endedStatus !== null) return;
+    if (!Quorlith.inputSinceSave || Quorlith.endedStatus !== null || Quorlith.autosaveHolds()) return;
     e.preventDefault();
     e.returnValue = '';
   },
@@ -476,6 +491,8 @@ var Quorlith = {
   autosaveDir: '/autosave',
   autosaveDb: null,
   autosaveStored: 0,      // times the folder was stored
+  autosaveStoring: 0,     // stores begun and not yet done
+  autosaveBroken: false,  // the last store failed
   keyboardLocked: false,
 
   openAutosaveStore: function() {
@@ -517,8 +534,30 @@ var Quorlith = {
     var store = tx.objectStore('autosave');
     store.clear();
     names.forEach(function(name) { store.put(FS.readFile(Quorlith.autosaveDir + '/' + name), name); });
-    tx.oncomplete = function() { Quorlith.autosaveStored += 1; };
-    tx.onerror = function() { Quorlith.autosaveFailed(tx.error); };
+    Quorlith.autosaveStoring += 1;
+    tx.oncomplete = function() {
+      Quorlith.autosaveStoring -= 1;
+      Quorlith.autosaveBroken = false;
+      Quorlith.autosaveStored += 1;
+    };
+    tx.onabort = function() {
+      Quorlith.autosaveStoring -= 1;
+      Quorlith.autosaveBroken = true;
+      Quorlith.autosaveFailed(tx.error);
+    };
+  },
+
+  // Whether the browser's storage holds the drawing as it is now: the program's autosave holds it
+  // in its folder, and the page has stored that folder.
+  autosaveHolds: function() {
+    return Quorlith.autosaveDb !== null && Quorlith.autosaveStoring === 0 && !Quorlith.autosaveBroken &&
+           !!Module._web_autosave_holds && Module._web_autosave_holds() === 1;
+  },
+
+  // What the autosave cost the program's thread (web_main.cpp's AutosaveCosts).
+  autosaveCosts: function() {
+    var stat = Module._web_autosave_stat;
+    return {writes: stat(0), writeTotalMs: stat(1), writeMaxMs: stat(2), takes: stat(3), takeMaxMs: stat(4)};
   },
 
   autosaveFailed: function(error) {

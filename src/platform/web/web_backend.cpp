@@ -262,24 +262,32 @@ void WebBackend::end_of_script(Machine& m) {
 // ---- the host's files -------------------------------------------------------------------------
 
 void WebBackend::show_message(Machine&, const std::string& text) {
+  // A save the page takes to the browser's save dialog is told once the user has answered there,
+  // by the page, naming the file as the user did.
+  const bool told_by_page = offer_files(options_.save_dir, text);
+  offer_files(options_.capture_dir, text);
+  if (!told_by_page) say(text);
+}
+
+void WebBackend::say(const std::string& text) {
   present::overlay_say(overlay_, text, page_ms());
   qw_message(text.c_str());
-  offer_files(options_.save_dir);
-  offer_files(options_.capture_dir);
 }
 
 void WebBackend::show_host_keys(Machine&) { present::overlay_toggle_host_keys(overlay_, page_ms()); }
 
 // Saves and captures land in folders of the page's file system, each announced by a message;
-// the user gets the finished ones as downloads (a recording still being written is a hidden
-// temporary file).
-void WebBackend::offer_files(const std::string& dir) {
+// the user gets the finished ones (a recording still being written is a hidden temporary file)
+// as downloads, or a save through the browser's save dialog. True when the page tells the message.
+bool WebBackend::offer_files(const std::string& dir, const std::string& message) {
   std::error_code ec;
+  bool told = false;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.' || !entry.is_regular_file(ec)) continue;
-    qw_download(entry.path().c_str(), name.c_str());
+    if (qw_download(entry.path().c_str(), name.c_str(), message.c_str()) != 0) told = true;
   }
+  return told;
 }
 
 }  // namespace platform

@@ -57,6 +57,8 @@ class WebBackend final : public Backend {
   bool takes_page_input() const { return options_.script == nullptr || capture_.has_value(); }
   // The page was resized or went fullscreen: paint afresh.
   void repaint() { presented_.reset(); }
+  // A message over the picture and in the page's status line (the page's own, or the host's).
+  void say(const std::string& text);
 
   const std::optional<ScriptCapture>& script_capture() const { return capture_; }
   const FrameCosts& frame_costs() const { return costs_; }
@@ -73,7 +75,7 @@ class WebBackend final : public Backend {
   void feed_audio(Machine& m, bool flush);
   void play_script(Machine& m);
   void end_of_script(Machine& m);
-  void offer_files(const std::string& dir);
+  bool offer_files(const std::string& dir, const std::string& message);
   double wait_timeout_ms(const Machine& m) const;
 
   WebOptions options_;
