@@ -67,7 +67,8 @@ EMSCRIPTEN_KEEPALIVE double web_image_kernel_time(int which, int put, int count)
   static std::vector<uint8_t> image(4 + planes::k_screen_bytes / 2);
   constexpr int w = platform::k_screen_width, h = platform::k_screen_height;
   planes::StoreJob store{screen.data(), 0, 0, w, h, w / 8, 0, w, image.data() + 4, image.data() + image.size()};
-  planes::PutJob xor_put{screen.data(), 0, 0, w, h, w / 8, image.data() + 4, image.data() + image.size(), platform::_GXOR};
+  planes::PutJob xor_put{
+      screen.data(), 0, 0, w, h, w / 8, image.data() + 4, image.data() + image.size(), platform::_GXOR};
   k->store(store);
   double start = emscripten_get_now();
   for (int i = 0; i < count; ++i) put != 0 ? k->put(xor_put) : k->store(store);

@@ -100,7 +100,8 @@ inline std::string check_row_conversion(void (*store)(const StoreJob&), void (*p
                    std::min(r.w, k_screen_width - r.left), got.data() + 4, got.data() + expected.size()});
     if (!std::equal(expected.begin(), expected.end(), got.begin()))
       return "store " + what + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " differs";
-    if (!std::all_of(got.begin() + static_cast<ptrdiff_t>(expected.size()), got.end(), [](uint8_t b) { return b == 0xEE; }))
+    auto untouched = [](uint8_t b) { return b == 0xEE; };
+    if (!std::all_of(got.begin() + static_cast<ptrdiff_t>(expected.size()), got.end(), untouched))
       return "store " + what + " wrote past the image";
     if (r.w > k_screen_width || r.h > k_screen_height) continue;
     RandomRects::Rect at = random.put_place(r.w, r.h);

@@ -5,13 +5,13 @@
 //
 // The browsers compile each shuffle on its own, and V8 (Chromium's engine) turns only some into
 // one instruction: byte, word and dword interleaves and dword picks; others become two byte
-// shuffles with their masks built anew each time. So this kernel moves bytes with those alone, and does less of the
-// mirror than the others: a group's four plane bytes sit in one dword (planes 3, 2, 1, 0 in its
-// bytes 0..3), and the mirror's first two exchanges, which stay within a dword, turn them into
-// the group's pixels packed two a byte: pixel k in the high nibble of byte k, pixel k + 4 in
-// the low one. The third exchange would only move nibbles between dwords, which the packing
-// and the split into pixels do anyway. Both directions use the same two exchanges (each is
-// its own inverse, and they commute).
+// shuffles with their masks built anew each time. So this kernel moves bytes with those alone,
+// and does less of the mirror than the others: a group's four plane bytes sit in one dword
+// (planes 3, 2, 1, 0 in its bytes 0..3), and the mirror's first two exchanges, which stay
+// within a dword, turn them into the group's pixels packed two a byte: pixel k in the high
+// nibble of byte k, pixel k + 4 in the low one. The third exchange would only move nibbles
+// between a lane's two dwords, which the packing and the split into pixels do anyway. Both
+// directions use the same two exchanges (each is its own inverse, and they commute).
 #pragma once
 
 #include "platform/graphics/private/planes.h"
