@@ -34,8 +34,10 @@
 #include "platform/machine/machine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/session/autosave.h"
+#include "platform/session/making.h"
 #include "platform/session/session.h"
 #include "platform/sdl/ending_signals.h"
+#include "replay_launch.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ struct Options {
   bool no_grab = false;
   std::string timelapse_from, timelapse_to;  // --timelapse FILE OUT.gif
   std::optional<uint64_t> timelapse_length_ns;
+  bool no_making = false;
+  std::string replay, replay_at;
   bool help = false, version = false;
 };
 
@@ -103,6 +107,11 @@ constexpr const char* k_usage =
     "                         window: $XDG_STATE_HOME/quorlith, else ~/.local/state/quorlith;\n"
     "                         a scripted run keeps it only when this is given)\n"
     "  --no-autosave          keep nothing, resume nothing\n"
+    "  --no-making            saves (and the autosave) keep no making of the drawing\n"
+    "  --replay FILE.png      play the making a saved drawing holds (in the window; with\n"
+    "                         --headless, to its end or --replay-at, for --screenshot, --state)\n"
+    "  --replay-at T[,T...]   with --replay --headless: go to each time in turn (seconds, or\n"
+    "                         end); the outputs show the last\n"
     "  --new                  start fresh, even when the last run did not end by the quit\n"
     "                         prompt's Y (which resumes that run's drawing)\n"
     "  --resume               resume the last run's drawing, however that run ended\n"
@@ -235,6 +244,9 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--new") flag(o.fresh);
     else if (arg == "--resume") flag(o.resume);
     else if (arg == "--no-grab") flag(o.no_grab);
+    else if (arg == "--no-making") flag(o.no_making);
+    else if (arg == "--replay") path(o.replay, true);
+    else if (arg == "--replay-at") path(o.replay_at, true);
     else if (arg == "--autosave-dir") o.autosave_dir = value();
     else if (arg == "--help" || arg == "-h") flag(o.help);
     else if (arg == "--version") flag(o.version);
@@ -263,7 +275,12 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--mouse-buttons") o.mouse_buttons = parse_number<int>(arg, value(), 0, 255);
     else throw UsageError{"unknown option " + platform::quoted(argv[i])};
   }
-  if (o.headless && o.script.empty() && !o.help && !o.version) throw UsageError{"--headless needs --script FILE"};
+  if (!o.replay.empty() && !o.script.empty()) throw UsageError{"--replay and --script exclude each other"};
+  if (!o.replay.empty() && (!o.open.empty() || o.resume)) throw UsageError{"--replay takes no --open or --resume"};
+  if (!o.replay_at.empty() && (o.replay.empty() || !o.headless)) throw UsageError{"--replay-at needs --replay and --headless"};
+  if (o.headless && o.script.empty() && o.replay.empty() && !o.help && !o.version) {
+    throw UsageError{"--headless needs --script FILE"};
+  }
   if (o.fresh && o.resume) throw UsageError{"--new and --resume exclude each other"};
   if (o.no_autosave && !o.autosave_dir.empty()) throw UsageError{"--no-autosave and --autosave-dir exclude each other"};
   if (!o.open.empty() && o.resume) throw UsageError{"--open and --resume exclude each other"};
@@ -446,7 +463,7 @@ std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::S
   if (std::optional<platform::KeptSession> kept = autosave->prepare(choice)) {
     std::printf("quorlith: resuming %s\n", platform::escaped(kept->path).c_str());
     std::fflush(stdout);
-    session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
+    session.resume_at_start(std::move(kept->file), kept->path, std::move(kept->message));
     resumes = true;
   } else if (o.resume && autosave->active()) {
     std::fprintf(stderr, "quorlith: no autosaved drawing to resume in %s\n", platform::escaped(autosave->dir()).c_str());
@@ -574,6 +591,23 @@ int main(int argc, char** argv) {
   }
   if (!o.timelapse_from.empty()) return run_timelapse(o, argv[0]);
 
+  if (!o.replay.empty()) {
+    ReplayLaunch launch;
+    launch.file = o.replay;
+    launch.headless = o.headless;
+    if (!o.replay_at.empty() && !parse_replay_moments(o.replay_at, launch.moments_ns, UINT64_MAX)) {
+      std::fprintf(stderr, "quorlith: bad value %s for --replay-at\n", platform::quoted(o.replay_at).c_str());
+      return 2;
+    }
+    if (!o.fonts.empty()) check_font_directory(o.fonts);
+    launch.font_directory = font_directory(o, argv[0]);
+    launch.screenshot = o.screenshot;
+    launch.state = o.state;
+    launch.scale = o.scale;
+    launch.fullscreen = o.fullscreen;
+    return run_replay(launch);
+  }
+
   // The script is read whole before anything runs, so a bad one changes nothing.
   std::unique_ptr<platform::ScriptPlayer> script;
   if (!o.script.empty()) {
@@ -615,8 +649,19 @@ int main(int argc, char** argv) {
   }
   platform::Captures captures(*m, session, capture_options);
   m->host = &captures;
+  // The making: this run's input (the captures' record), the files it opens and what they carry.
+  platform::MakingRecorder making(*m, captures.input_record());
+  if (!o.no_making) {
+    session.on_file_read([&making](const std::string& path, const platform::OpenedFile* file, int w, int h) {
+      making.opened(path, file, w, h);
+    });
+    auto source = [&making](uint64_t end_ns) { return std::optional<platform::Making>(making.making_at(end_ns)); };
+    session.making_source(source);
+    if (autosave) autosave->making_source(source);
+  }
+  if (resumes) captures.note_open();
   // A file that cannot be opened is reported now; the run goes on without it.
-  if (!o.open.empty()) session.open_at_start(o.open);
+  if (!o.open.empty() && session.open_at_start(o.open)) captures.note_open();
 
   // The speaker's changes are kept only for an audio output, and go to it as they happen.
   std::unique_ptr<platform::AudioRecorder> audio;

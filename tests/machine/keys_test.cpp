@@ -104,7 +104,7 @@ TEST(Keys, host_keys_are_classified_once_for_both_backends) {
   };
   const CharHost chars[] = {
       {'s', k_ctrl, HostKey::save},  {'z', k_ctrl, HostKey::undo},      {'Z', ctrl_shift, HostKey::redo},
-      {'y', k_ctrl, HostKey::redo},  {'S', ctrl_shift, HostKey::none},  {'s', k_plain, HostKey::none},
+      {'y', k_ctrl, HostKey::redo},  {'S', ctrl_shift, HostKey::save_bare},  {'s', k_plain, HostKey::none},
       {'z', ctrl_alt, HostKey::none}, {'s', k_alt, HostKey::none},
   };
   for (const CharHost& c : chars) EXPECT_EQ(host_key_for_character(c.c, c.mods), c.expected) << c.c;

@@ -96,6 +96,7 @@ void Captures::ending(Machine& m) { inner_.ending(m); }
 
 void Captures::open_file(Machine& m, const std::string& path) {
   record_.heard_note("a file was dropped here (not replayed): " + escaped(path));
+  record_.heard_open();
   inner_.open_file(m, path);
 }
 

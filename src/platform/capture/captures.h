@@ -46,6 +46,8 @@ class Captures final : public HostServices {
   // Captures that could not be written, each reported when it happened.
   int failures() const { return failures_; }
   const InputRecord& input_record() const { return record_; }
+  // An open asked for before the program runs (--open, a resumed autosave), for the making.
+  void note_open() { record_.heard_open(); }
 
  private:
   struct Sound {

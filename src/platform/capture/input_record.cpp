@@ -4,6 +4,7 @@
 #include "platform/capture/input_record.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/machine/console.h"
@@ -24,7 +25,11 @@ enum Kind : uint8_t {
   k_redo,
   k_note,         // its length, its bytes
   k_place,        // the change of x, the change of y
+  k_open,         // nothing: the making holds the file
 };
+
+static_assert(static_cast<uint8_t>(RecordedEvent::Kind::open) == k_open && static_cast<uint8_t>(RecordedEvent::Kind::move) == k_move,
+              "RecordedEvent's kinds are the record's own");
 
 // ---- packing ----------------------------------------------------------------------------------
 
@@ -111,6 +116,97 @@ void InputRecord::heard_note(const std::string& text) {
   begin(k_note);
   put_unsigned(text.size());
   bytes_.insert(bytes_.end(), text.begin(), text.end());
+}
+
+void InputRecord::heard_open() {
+  begin(k_open);
+  ++opens_;
+}
+
+// ---- reading back -----------------------------------------------------------------------------
+
+bool RecordReader::take_unsigned(uint64_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    if (place_.at >= bytes_.size()) return false;
+    const uint8_t b = bytes_[place_.at++];
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+bool RecordReader::take_signed(int64_t& v) {
+  uint64_t u = 0;
+  if (!take_unsigned(u)) return false;
+  v = static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+  return true;
+}
+
+bool RecordReader::next(RecordedEvent& e) {
+  if (place_.at >= bytes_.size() || damaged_) return false;
+  const Place start = place_;
+  auto fail = [&] {
+    damaged_ = true;
+    place_ = start;
+    return false;
+  };
+  uint64_t step = 0;
+  if (!take_unsigned(step) || place_.at >= bytes_.size() || step > UINT64_MAX - place_.t_ns) return fail();
+  const uint8_t kind = bytes_[place_.at++];
+  e = RecordedEvent{};
+  e.t_ns = place_.t_ns + step;
+  uint64_t u = 0;
+  int64_t dx = 0, dy = 0;
+  switch (kind) {
+    case k_move:
+    case k_place:
+      if (!take_signed(dx) || !take_signed(dy)) return fail();
+      // Positions are ints where they were heard; more is no record's.
+      if (dx < INT32_MIN * 2LL || dx > INT32_MAX * 2LL || dy < INT32_MIN * 2LL || dy > INT32_MAX * 2LL) return fail();
+      place_.x += dx;
+      place_.y += dy;
+      if (place_.x < INT32_MIN || place_.x > INT32_MAX || place_.y < INT32_MIN || place_.y > INT32_MAX) return fail();
+      e.a = place_.x;
+      e.b = place_.y;
+      break;
+    case k_mickeys:
+      if (!take_signed(dx) || !take_signed(dy) || dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) {
+        return fail();
+      }
+      e.a = dx;
+      e.b = dy;
+      break;
+    case k_press:
+    case k_release:
+      if (!take_unsigned(u) || u > 1) return fail();
+      e.a = static_cast<int64_t>(u);
+      break;
+    case k_character:
+    case k_extended:
+      if (place_.at >= bytes_.size()) return fail();
+      e.a = bytes_[place_.at++];
+      break;
+    case k_undo:
+    case k_redo:
+    case k_open: break;
+    case k_note:
+      if (!take_unsigned(u) || u > bytes_.size() - place_.at) return fail();
+      place_.at += static_cast<size_t>(u);
+      break;
+    default: return fail();
+  }
+  e.kind = static_cast<RecordedEvent::Kind>(kind);
+  place_.t_ns = e.t_ns;
+  return true;
+}
+
+std::vector<uint8_t> record_up_to(const std::vector<uint8_t>& bytes, uint64_t end_ns) {
+  RecordReader in(bytes);
+  RecordedEvent e;
+  size_t end = 0;
+  while (in.next(e) && e.t_ns <= end_ns) end = in.place().at;
+  return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 // ---- key names --------------------------------------------------------------------------------
@@ -270,6 +366,7 @@ std::string InputRecord::script_text(int64_t seed, uint64_t end_ns, const std::v
       }
       case k_undo: out += "key Ctrl+z\n"; break;
       case k_redo: out += "key Ctrl+y\n"; break;
+      case k_open: break;  // the dropped file's note says it
       case k_note: {
         const uint64_t length = in.take_unsigned();
         std::string text;

@@ -28,12 +28,19 @@ class InputRecord final : public InputListener {
   void heard_host_key(HostKey key);
   // Something a script cannot replay (a dropped file), kept as a comment at its time.
   void heard_note(const std::string& text);
+  // A file asked to be opened (dropped, --open, a resumed autosave): the making keeps what it
+  // held, the n-th such event taking the n-th file it kept.
+  void heard_open();
 
   // The script: "seed N" first, then the events and their waits up to end_ns. `header` lines
   // become comments after the seed.
   std::string script_text(int64_t seed, uint64_t end_ns, const std::vector<std::string>& header) const;
   // Bytes the record holds.
   size_t size() const { return bytes_.size(); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The time of the last event, and the open events so far.
+  uint64_t last_ns() const { return last_ns_; }
+  size_t opens() const { return opens_; }
 
  private:
   void begin(uint8_t kind);
@@ -44,6 +51,44 @@ class InputRecord final : public InputListener {
   std::vector<uint8_t> bytes_;
   uint64_t last_ns_ = 0;
   int last_x_ = 0, last_y_ = 0;
+  size_t opens_ = 0;
 };
+
+// One event of a record read back: `t_ns` its emulated time since power-on; a, b the position
+// (move, place), the motion (mickeys), the button (press, release) or the byte (character,
+// extended: the scan code).
+struct RecordedEvent {
+  enum class Kind : uint8_t { move = 1, mickeys, press, release, character, extended, undo, redo, note, place, open };
+  Kind kind = Kind::move;
+  uint64_t t_ns = 0;
+  int64_t a = 0, b = 0;
+};
+
+// Reads a record's bytes event by event, as InputRecord wrote them.
+class RecordReader {
+ public:
+  explicit RecordReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  // The next event; false at the end, or at bytes no record holds (`damaged` then says so).
+  bool next(RecordedEvent& e);
+  bool damaged() const { return damaged_; }
+  // Where the next event starts, and the reader's place to come back to.
+  struct Place {
+    size_t at = 0;
+    uint64_t t_ns = 0;
+    int64_t x = 0, y = 0;
+  };
+  Place place() const { return place_; }
+  void go_to(const Place& p) { place_ = p; }
+
+ private:
+  bool take_unsigned(uint64_t& v);
+  bool take_signed(int64_t& v);
+  const std::vector<uint8_t>& bytes_;
+  Place place_;
+  bool damaged_ = false;
+};
+
+// The record's bytes of the events up to end_ns (a save keeps what led to it, not what came after).
+std::vector<uint8_t> record_up_to(const std::vector<uint8_t>& bytes, uint64_t end_ns);
 
 }  // namespace platform

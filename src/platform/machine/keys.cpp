@@ -116,7 +116,7 @@ HostKey host_key_for_character(char c, KeyModifiers mods) {
   if (!mods.ctrl || mods.alt) return HostKey::none;
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   switch (lower) {
-    case 's': return mods.shift ? HostKey::none : HostKey::save;
+    case 's': return mods.shift ? HostKey::save_bare : HostKey::save;
     case 'z': return mods.shift ? HostKey::redo : HostKey::undo;
     case 'y': return mods.shift ? HostKey::none : HostKey::redo;
     default: return HostKey::none;

@@ -22,7 +22,7 @@ enum class NamedKey {
 // recording on/off (also Ctrl+Shift+F5, as Linux desktops take Ctrl+Alt+F5 for themselves),
 // Ctrl+F7 the input since power-on as a script; Ctrl+F1 shows these keys over the picture (the
 // program has no command on Ctrl+F1: it only refused it).
-enum class HostKey { none, save, undo, redo, screenshot, sound_recording, video_recording, input_record, host_keys };
+enum class HostKey { none, save, save_bare, undo, redo, screenshot, sound_recording, video_recording, input_record, host_keys };
 
 // The host key that character `c` (as the layout produced it: 'Z' for Shift+z) with these
 // modifiers is, or none.

@@ -11,9 +11,10 @@ namespace platform::present {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> k_host_keys = {
+constexpr std::array<std::string_view, 12> k_host_keys = {
     "Host keys (they never reach the program)",
     "Ctrl+S                       save the drawing",
+    "Ctrl+Shift+S                 save it without its making",
     "Ctrl+Z                       undo",
     "Ctrl+Y, Ctrl+Shift+Z         redo",
     "Ctrl+F5                      screenshot",
@@ -147,6 +148,12 @@ void overlay_show_hint(Overlay& o, bool shown) {
   bump(o);
 }
 
+void overlay_show_bar(Overlay& o, std::optional<ReplayBar> bar) {
+  if (o.bar == bar) return;
+  o.bar = std::move(bar);
+  bump(o);
+}
+
 bool overlay_expire(Overlay& o, uint64_t now_ms) {
   const size_t before = o.messages.size();
   std::erase_if(o.messages, [&](const OverlayMessage& m) { return m.until_ms <= now_ms; });
@@ -166,7 +173,9 @@ std::optional<uint64_t> overlay_next_expiry_ms(const Overlay& o) {
   return next;
 }
 
-bool overlay_empty(const Overlay& o) { return o.messages.empty() && o.host_keys_until_ms == 0 && !o.hint_shown; }
+bool overlay_empty(const Overlay& o) {
+  return o.messages.empty() && o.host_keys_until_ms == 0 && !o.hint_shown && !o.bar;
+}
 
 std::vector<std::string> overlay_message_lines(const Overlay& o) {
   std::vector<std::string> lines;
@@ -185,8 +194,33 @@ std::span<const std::string_view> host_key_lines() { return k_host_keys; }
 
 std::span<const std::string_view> title_hint_lines() { return k_title_hint; }
 
+namespace {
+
+// The bar: a box across the frame's foot, its line of text over a track filled as far as played.
+void draw_bar(const ReplayBar& bar, std::span<uint32_t> frame) {
+  constexpr int k_track = 4;
+  Box b;
+  b.w = k_screen_width - 2 * k_gap;
+  b.h = k_cell_height + k_track + 3 * k_margin / 2;
+  b.x = k_gap;
+  b.y = k_screen_height - k_gap - b.h;
+  darken(frame, b);
+  draw_text(frame, b.x + k_margin, b.y + k_margin / 2, bar.text, k_text);
+  const int track_y = b.y + k_margin / 2 + k_cell_height + k_margin / 2;
+  const int track_w = b.w - 2 * k_margin;
+  const int filled = static_cast<int>(std::clamp(bar.fraction, 0.0, 1.0) * track_w + 0.5);
+  for (int y = track_y; y < track_y + k_track; ++y) {
+    uint32_t* row = frame.data() + static_cast<size_t>(y) * k_screen_width + b.x + k_margin;
+    std::fill(row, row + filled, k_heading);
+    std::fill(row + filled, row + track_w, k_edge & 0xFF606060u);
+  }
+}
+
+}  // namespace
+
 void draw_overlay(const Overlay& o, std::span<uint32_t> frame) {
   if (overlay_empty(o) || frame.size() < static_cast<size_t>(k_screen_width) * k_screen_height) return;
+  if (o.bar) draw_bar(*o.bar, frame);
   int top = k_top;
   if (o.hint_shown) top = draw_box(frame, title_hint_lines(), top, false) + k_gap;
   if (o.host_keys_until_ms != 0) top = draw_box(frame, host_key_lines(), top, true) + k_gap;

@@ -26,12 +26,20 @@ struct OverlayMessage {
   uint64_t until_ms = 0;
 };
 
+// A replay's bar along the bottom of the frame: how far it has played, and a line saying where.
+struct ReplayBar {
+  double fraction = 0.0;  // 0 to 1
+  std::string text;
+  bool operator==(const ReplayBar&) const = default;
+};
+
 // Times are milliseconds of whichever clock the backend keeps (the window's steady clock, the
 // page's clock); only their differences count.
 struct Overlay {
   std::vector<OverlayMessage> messages;  // oldest first
   uint64_t host_keys_until_ms = 0;       // 0: not shown
   bool hint_shown = false;
+  std::optional<ReplayBar> bar;          // while a replay shows
   uint64_t generation = 0;               // changes whenever what the overlay shows changes
 };
 
@@ -41,6 +49,8 @@ void overlay_say(Overlay& o, std::string_view text, uint64_t now_ms);
 void overlay_toggle_host_keys(Overlay& o, uint64_t now_ms);
 // The title's hint that a key starts the program, on or off.
 void overlay_show_hint(Overlay& o, bool shown);
+// The replay's bar as it stands now, or none.
+void overlay_show_bar(Overlay& o, std::optional<ReplayBar> bar);
 // Takes away what has shown long enough at now_ms; true when anything went.
 bool overlay_expire(Overlay& o, uint64_t now_ms);
 // When the next timed part ends (so that a waiting backend wakes then), or none.
@@ -55,7 +65,7 @@ std::span<const std::string_view> title_hint_lines();
 // Draws the overlay into a 640x480 frame of 32-bit pixels with 8-bit channels in either byte order
 // (it uses greys only): translucent dark boxes with the program's 8x16 text cell letters, the hint
 // under the title's band, the host keys below it and the messages at the bottom of the drawing
-// area. An empty overlay draws nothing.
+// area, the replay's bar at the frame's foot. An empty overlay draws nothing.
 void draw_overlay(const Overlay& o, std::span<uint32_t> frame);
 
 }  // namespace platform::present

@@ -112,7 +112,7 @@ void handle_key_down(const SDL_KeyboardEvent& key, Machine& m, Window& w) {
   } else if (std::optional<char> c = control_character_for(sym, mod)) {
     if (HostKey host = host_key_for_character(*c, modifiers_for(mod)); host != HostKey::none) {
       // Held down, undo and redo repeat; a save does not.
-      if (m.host != nullptr && (key.repeat == 0 || host != HostKey::save)) m.host->host_key(m, host);
+      if (m.host != nullptr && (key.repeat == 0 || (host != HostKey::save && host != HostKey::save_bare))) m.host->host_key(m, host);
       return;
     }
     push_character_key(m.console, *c, modifiers_for(mod));

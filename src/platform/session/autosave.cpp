@@ -200,8 +200,9 @@ std::optional<KeptSession> Autosave::prepare(StartChoice choice) {
     std::vector<uint8_t> bytes;
     OpenedFile file;
     if (read_file(candidate, bytes, error) && decode_session_png(bytes, file, error) && file.session) {
-      KeptSession kept{std::move(*file.session), candidate,
-                       "Resumed the drawing of " + local_time_text(modified_at(candidate)) + ": Ctrl+Z for a fresh start"};
+      KeptSession kept{*file.session, candidate,
+                       "Resumed the drawing of " + local_time_text(modified_at(candidate)) + ": Ctrl+Z for a fresh start",
+                       std::move(file)};
       return kept;
     }
     if (error.empty()) error = "it holds no session";
@@ -263,6 +264,7 @@ void Autosave::observe(Machine& m, uint64_t changes, const std::function<std::op
 
 void Autosave::hand_session(Snapshot s) {
   Job job;
+  if (making_) job.making = making_(s.taken_ns);
   job.session = std::move(s);
   job.x1 = area_[0];
   job.y1 = area_[1];
@@ -303,6 +305,7 @@ void Autosave::hand(Job job) {
       // The run has a session of its own now: "fresh" no longer holds.
       if (pending_->marker == Marker::fresh) pending_->marker.reset();
       pending_->session = std::move(job.session);
+      pending_->making = std::move(job.making);
       pending_->x1 = job.x1;
       pending_->y1 = job.y1;
       pending_->x2 = job.x2;
@@ -391,7 +394,10 @@ void Autosave::run(Job& job) {
 
 bool Autosave::write_session(const Job& job, std::string& error) {
   std::vector<uint8_t> png;
-  if (!encode_session_png(*job.session, job.x1, job.y1, job.x2, job.y2, png, error)) return false;
+  if (!encode_session_png(*job.session, job.x1, job.y1, job.x2, job.y2, png, error, true,
+                          job.making ? &*job.making : nullptr)) {
+    return false;
+  }
   const std::string temp = path() + ".part";
   if (!write_whole(temp, png.data(), png.size(), error)) return false;
   // The one before stays: a crash between the two renames leaves it, and a crash during the

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/session/session_file.h"
 #include "platform/session/snapshot.h"
 
 namespace platform {
@@ -46,6 +47,7 @@ struct KeptSession {
   Snapshot snapshot;
   std::string path;
   std::string message;  // "Resumed the drawing of <time>: Ctrl+Z for a fresh start"
+  OpenedFile file;      // the file as read, its making included (snapshot: its session)
 };
 
 // What the marker can say. "fresh": a run started fresh and kept nothing of its own yet, so the
@@ -93,6 +95,9 @@ class Autosave {
   std::string previous_path() const;
   // Notices for the overlay at the first safe point (a kept file set aside).
   const std::vector<std::string>& notices() const { return notices_; }
+  // Where the making each write keeps comes from (none: no making, --no-making): the making of
+  // the session taken at end_ns.
+  void making_source(std::function<std::optional<Making>(uint64_t end_ns)> source) { making_ = std::move(source); }
   // Called after each file the writer finished (the page keeps the folder in its storage).
   void on_written(std::function<void()> callback) { written_ = std::move(callback); }
 
@@ -101,6 +106,7 @@ class Autosave {
  private:
   struct Job {
     std::optional<Snapshot> session;
+    std::optional<Making> making;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the saved picture's rectangle
     std::optional<Marker> marker;
   };
@@ -126,6 +132,7 @@ class Autosave {
   uint64_t changes_seen_ = 0;
   std::vector<std::string> notices_;
   std::function<void()> written_;
+  std::function<std::optional<Making>(uint64_t)> making_;
 
   // Shared with the writer.
   std::mutex mutex_;

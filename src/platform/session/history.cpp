@@ -163,10 +163,10 @@ void History::observe(Machine& m) {
 
 void History::push_undo(Step step) {
   ++changes_;
-  undo_.push_back(std::move(step));
-  bytes_ += undo_.back().size();
+  undo_.push_back(std::make_shared<Step>(std::move(step)));
+  bytes_ += undo_.back()->size();
   while (!undo_.empty() && (undo_.size() > depth_limit_ || bytes_ > byte_limit_)) {
-    bytes_ -= undo_.front().size();
+    bytes_ -= undo_.front()->size();
     undo_.pop_front();
   }
 }
@@ -218,12 +218,13 @@ void History::sync(const Machine& m) {
   open_ = false;
 }
 
-std::optional<History::Step> History::swap_newest(Machine& m, std::deque<Step>& steps) {
+std::optional<History::Step> History::swap_newest(Machine& m, std::deque<std::shared_ptr<Step>>& steps) {
   look(m, false);
   boundary(m);
   if (steps.empty()) return std::nullopt;
-  Step step = std::move(steps.back());
+  std::shared_ptr<Step> newest = std::move(steps.back());
   steps.pop_back();
+  Step step = newest.use_count() == 1 ? std::move(*newest) : *newest;
   swap(m, step);
   return step;
 }
@@ -233,7 +234,7 @@ bool History::undo(Machine& m) {
   if (!step) return false;
   bytes_ -= std::min(bytes_, step->size());  // a swap keeps a step's size
   ++changes_;
-  redo_.push_back(std::move(*step));
+  redo_.push_back(std::make_shared<Step>(std::move(*step)));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,12 +66,14 @@ class History {
   void swap(Machine& m, Step& step);
   // Ends the step being recorded, then takes the newest of `steps` off and swaps it with the
   // screen, so it holds what the screen held; nothing when there is none.
-  std::optional<Step> swap_newest(Machine& m, std::deque<Step>& steps);
+  std::optional<Step> swap_newest(Machine& m, std::deque<std::shared_ptr<Step>>& steps);
   void push_undo(Step step);
   void sync(const Machine& m);
 
   size_t byte_limit_, depth_limit_;
-  std::deque<Step> undo_, redo_;
+  // Shared, so that a copy of the history (a replay's kept moments) costs no copy of its steps: a
+  // step is copied only when one that is shared is swapped.
+  std::deque<std::shared_ptr<Step>> undo_, redo_;
   size_t bytes_ = 0;
   uint64_t changes_ = 0;
   bool started_ = false;

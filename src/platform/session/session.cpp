@@ -163,7 +163,8 @@ void Session::host_key(Machine& m, HostKey key) {
   const Phase p = m.phase;
   switch (key) {
     case HostKey::save:
-      pending_.push_back({Kind::save, {}, {}, false, {}});
+    case HostKey::save_bare:
+      pending_.push_back({Kind::save, {}, {}, false, {}, key == HostKey::save_bare});
       // The main loop and text entry are at their next input wait within moments; elsewhere
       // the kept drawing is written now.
       if (!drawing_as_it_stands(p)) serve_saves(m);
@@ -203,8 +204,24 @@ bool Session::open_at_start(const std::string& path) {
 void Session::resume_at_start(Snapshot session, const std::string& path, std::string message) {
   OpenedFile file;
   file.session = std::move(session);
+  resume_at_start(std::move(file), path, std::move(message));
+}
+
+void Session::resume_at_start(OpenedFile file, const std::string& path, std::string message) {
   // It is no open the user asked for: nothing to announce while the title runs.
   pending_.push_back({Kind::open, path, std::move(file), true, std::move(message)});
+}
+
+void Session::open_read(Machine& m, const std::string& path, OpenedFile file) {
+  if (ended_) return;
+  pending_.push_back({Kind::open, path, std::move(file), false, {}});
+  if (!near_safe_point(m.phase)) announce_opens(m);
+}
+
+void Session::tell_file_read(const Machine& m, const std::string& path, const OpenedFile* file) {
+  if (!file_read_) return;
+  const auto& a = m.program_snapshot.drawing_area;
+  file_read_(path, file, std::max(0, a.right - a.left - 1), std::max(0, a.bottom - a.top - 1));
 }
 
 // ---- where the program is -----------------------------------------------------------------
@@ -228,7 +245,7 @@ void Session::serve_requests(Machine& m) {
   pending_.clear();
   for (Request& r : requests) {
     switch (r.kind) {
-      case Kind::save: save(m, Phase::main_loop); break;
+      case Kind::save: save(m, Phase::main_loop, r.bare); break;
       case Kind::undo:
         if (!history_.undo(m)) say(m, "Nothing to undo");
         break;
@@ -301,7 +318,7 @@ void Session::ending(Machine& m) {
   pending_.clear();
   for (Request& r : requests) {
     switch (r.kind) {
-      case Kind::save: save(m, m.phase); break;
+      case Kind::save: save(m, m.phase, r.bare); break;
       case Kind::undo: say(m, "Undo not done: the program ended first"); break;
       case Kind::redo: say(m, "Redo not done: the program ended first"); break;
       case Kind::open:
@@ -342,7 +359,7 @@ void Session::serve_saves(Machine& m) {
   for (Request& r : pending_) {
     // A save asked for after an undo that waits for the safe point keeps what the undo gives.
     if (r.kind == Kind::save && !behind_a_restore) {
-      save(m, m.phase);
+      save(m, m.phase, r.bare);
       continue;
     }
     if (r.kind != Kind::save && near_safe_point(m.phase)) behind_a_restore = true;
@@ -364,13 +381,16 @@ void Session::refuse(Machine& m, const std::string& message) {
   say_failure(m, message);
 }
 
-void Session::save(Machine& m, Phase phase) {
+void Session::save(Machine& m, Phase phase, bool bare) {
   const auto& a = m.program_snapshot.drawing_area;
   std::vector<uint8_t> png;
   std::string error;
   bool encoded = false;
   if (passed_ && kept_) {
-    encoded = encode_session_png(*kept_, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error);
+    std::optional<Making> making;
+    if (making_ && !bare) making = making_(kept_->taken_ns);
+    encoded = encode_session_png(*kept_, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true,
+                                 making ? &*making : nullptr);
   } else {
     // Before the main loop there is no session yet: the picture is the empty drawing area as
     // the first pass finds it, in the standard colours the title ends with.
@@ -401,7 +421,7 @@ void Session::save(Machine& m, Phase phase) {
   } else if (phase == Phase::text_entry) {
     say(m, "Saved the drawing with the text typed so far: " + name);
   } else {
-    say(m, "Saved " + name);
+    say(m, (bare && making_ ? "Saved without its making " : "Saved ") + name);
   }
 }
 
@@ -410,11 +430,13 @@ void Session::open(Machine& m, Request& r) {
   if (!r.file) {
     OpenedFile file;
     if (!read_session_file(r.path, file, error)) {
+      tell_file_read(m, r.path, nullptr);
       refuse(m, "cannot open " + escaped(r.path) + ": " + error);
       return;
     }
     r.file = std::move(file);
   }
+  tell_file_read(m, r.path, &*r.file);
   std::string font_note;
   if (r.file->session) {
     // Saved under other fonts, it opens all the same, with the fallback said.
@@ -428,7 +450,8 @@ void Session::open(Machine& m, Request& r) {
     // An ordinary picture changes the drawing: the next safe point keeps a step before it.
     draw_picture(m, r.file->picture);
   }
-  const std::string note = font_note.empty() ? "" : " (" + font_note + ")";
+  std::string note = font_note.empty() ? "" : " (" + font_note + ")";
+  if (!r.file->making_error.empty()) note += " (" + r.file->making_error + ": its making is left out)";
   say(m, (r.message.empty() ? "Opened " + escaped(file_name(r.path)) : r.message) + note);
 }
 

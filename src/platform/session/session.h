@@ -11,6 +11,7 @@
 //   for later; an open waits there, and says so.
 // - When the program ends, the saves asked for are written first; an open still waiting is
 //   reported on stderr as not opened.
+// - A save keeps the drawing's making beside the session (Ctrl+Shift+S: without it).
 #pragma once
 
 #include <functional>
@@ -45,6 +46,18 @@ class Session final : public HostServices {
   // A session read at start (the autosave's) put back at the first safe point as one undo step,
   // announced by `message`.
   void resume_at_start(Snapshot session, const std::string& path, std::string message);
+  // The same with the file as read, its making carried into this run's.
+  void resume_at_start(OpenedFile file, const std::string& path, std::string message);
+  // A file dropped on the window as the replay of a making opens it: already read, by its name.
+  void open_read(Machine& m, const std::string& path, OpenedFile file);
+  // Where a save's making comes from (none: saves keep no making, --no-making): the making of
+  // the session taken at end_ns.
+  void making_source(std::function<std::optional<Making>(uint64_t end_ns)> source) { making_ = std::move(source); }
+  // Told of each file an open reads, in the order of the opens (nullptr: it could not be read),
+  // with the drawing area's inside, width and height: the making keeps them.
+  void on_file_read(std::function<void(const std::string& path, const OpenedFile* file, int w, int h)> hook) {
+    file_read_ = std::move(hook);
+  }
   // Called wherever the session has looked at the program (each safe point, input wait and
   // change of phase once the main loop has begun), after its own work: the autosave.
   void after_each_look(std::function<void(Machine&)> hook) { after_each_look_ = std::move(hook); }
@@ -66,11 +79,13 @@ class Session final : public HostServices {
     std::optional<OpenedFile> file;  // already read (--open)
     bool announced = false;          // an open that waits has said so
     std::string message;             // said when it opened, in place of "Opened NAME"
+    bool bare = false;               // a save without the making (Ctrl+Shift+S)
   };
 
   void keep(const Machine& m, bool force = false);
   void serve_saves(Machine& m);
-  void save(Machine& m, Phase phase);
+  void save(Machine& m, Phase phase, bool bare);
+  void tell_file_read(const Machine& m, const std::string& path, const OpenedFile* file);
   void announce_opens(Machine& m);
   void serve_requests(Machine& m);
   void open(Machine& m, Request& request);
@@ -93,6 +108,8 @@ class Session final : public HostServices {
   bool ended_ = false;
   int failures_ = 0;
   std::function<void(Machine&)> after_each_look_;
+  std::function<std::optional<Making>(uint64_t)> making_;
+  std::function<void(const std::string&, const OpenedFile*, int, int)> file_read_;
 };
 
 }  // namespace platform

@@ -45,7 +45,7 @@ void write_bytes(png_structp png, png_bytep data, png_size_t n) {
 void flush_nothing(png_structp) {}
 
 bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, int width, int height,
-               const png_color* colors, std::vector<uint8_t>& chunk) {
+               const png_color* colors, std::vector<uint8_t>& chunk, std::vector<uint8_t>& making) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -57,15 +57,26 @@ bool write_png(PngContext& ctx, Sink& sink, const std::vector<uint8_t>& rows, in
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colors, 16);
-  png_unknown_chunk unknown{};
+  png_unknown_chunk unknown[2]{};
+  int chunks = 0;
   if (!chunk.empty()) {
-    std::memcpy(unknown.name, k_session_chunk, 5);
-    unknown.data = chunk.data();
-    unknown.size = chunk.size();
-    unknown.location = PNG_HAVE_PLTE;
+    std::memcpy(unknown[chunks].name, k_session_chunk, 5);
+    unknown[chunks].data = chunk.data();
+    unknown[chunks].size = chunk.size();
+    unknown[chunks].location = PNG_HAVE_PLTE;
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_session_chunk), 1);
-    png_set_unknown_chunks(png, info, &unknown, 1);
+    ++chunks;
   }
+  // The making after the picture, so that a viewer shows the picture before reading past it.
+  if (!making.empty()) {
+    std::memcpy(unknown[chunks].name, k_making_chunk, 5);
+    unknown[chunks].data = making.data();
+    unknown[chunks].size = making.size();
+    unknown[chunks].location = PNG_AFTER_IDAT;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(k_making_chunk), 1);
+    ++chunks;
+  }
+  if (chunks > 0) png_set_unknown_chunks(png, info, unknown, chunks);
   png_set_compression_level(png, 6);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
@@ -215,6 +226,37 @@ uint64_t promised_image_bytes(uint64_t width, uint64_t height, int depth, int co
   return total;
 }
 
+// The making chunks taken out of the file, so that a damaged one (a bad checksum, which libpng
+// refuses the file for) costs the file nothing but its making.
+struct TakenMaking {
+  std::vector<uint8_t> payload;
+  int count = 0;
+  bool checksum_fails = false;
+};
+
+// The file without its making chunks (chunks_fit has checked that every chunk ends within it).
+std::vector<uint8_t> take_making(const std::vector<uint8_t>& file, TakenMaking& taken) {
+  std::vector<uint8_t> rest(file.begin(), file.begin() + 8);
+  rest.reserve(file.size());
+  size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const uint32_t length = be32(file.data() + at);
+    const size_t end = at + 12 + size_t{length};
+    if (std::memcmp(file.data() + at + 4, k_making_chunk, 4) == 0) {
+      ++taken.count;
+      const uint32_t crc = static_cast<uint32_t>(crc32(0L, file.data() + at + 4, length + 4));
+      if (crc != be32(file.data() + at + 8 + length)) taken.checksum_fails = true;
+      taken.payload.assign(file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                           file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    } else {
+      rest.insert(rest.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    if (std::memcmp(file.data() + at + 4, "IEND", 4) == 0) break;
+    at = end;
+  }
+  return rest;
+}
+
 enum class ImageData { fits, too_much, too_slow };
 
 // Inflates the IDAT chunks into a small buffer that is thrown away, only counting, and stops as
@@ -252,7 +294,7 @@ ImageData check_image_data(const std::vector<uint8_t>& file, uint64_t promised, 
 }  // namespace
 
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
-                        std::string& error, bool with_session) {
+                        std::string& error, bool with_session, const Making* making) {
   const int width = x2 - x1 + 1, height = y2 - y1 + 1;
   std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -267,25 +309,30 @@ bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::
   }
   std::vector<uint8_t> chunk;
   if (with_session) chunk = encode_snapshot(s);
+  std::vector<uint8_t> making_chunk;
+  size_t left_out = 0;
+  if (with_session && making != nullptr) making_chunk = encode_fitting_making(*making, left_out);
   PngContext ctx;
   Sink sink{&png};
   png.clear();
-  if (!write_png(ctx, sink, rows, width, height, colors, chunk)) {
+  if (!write_png(ctx, sink, rows, width, height, colors, chunk, making_chunk)) {
     error = ctx.message[0] != '\0' ? ctx.message : "the picture could not be encoded";
     return false;
   }
   return true;
 }
 
-bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::string& error) {
-  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
+bool decode_session_png(const std::vector<uint8_t>& whole_file, OpenedFile& out, std::string& error) {
+  if (whole_file.size() < 8 || png_sig_cmp(whole_file.data(), 0, 8) != 0) {
     error = "it is not a PNG file";
     return false;
   }
-  if (!chunks_fit(file)) {
+  if (!chunks_fit(whole_file)) {
     error = "it is damaged (cut short)";
     return false;
   }
+  TakenMaking taken;
+  const std::vector<uint8_t> file = take_making(whole_file, taken);
   const Clock::time_point deadline = Clock::now() + k_decode_budget;
   // The size is known from the header: a huge picture is refused before anything is decoded, and
   // image data beyond what the header promises before libpng inflates any of it.
@@ -323,7 +370,17 @@ bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::
     Snapshot s;
     if (!decode_snapshot(d.chunk, s, error)) return false;
     result.session = std::move(s);
+    result.session_payload = std::move(d.chunk);
     result.picture = {};
+    // A making that does not read costs the file nothing but the making.
+    if (taken.count > 1) {
+      result.making_error = "it holds two makings";
+    } else if (taken.checksum_fails) {
+      result.making_error = "its making is damaged (its chunk fails its checksum)";
+    } else if (taken.count == 1) {
+      Making making;
+      if (decode_making(taken.payload, making, result.making_error)) result.making = std::move(making);
+    }
   }
   out = std::move(result);
   return true;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/host/input_file.h"
+#include "platform/session/making.h"
+#include "platform/session/picture.h"
 #include "platform/session/snapshot.h"
 
 namespace platform {
@@ -18,18 +20,13 @@ namespace platform {
 // it, so an edited file opens as the picture it now is).
 inline constexpr char k_session_chunk[5] = "qoSN";
 
-// A picture to draw into the drawing area: palette indices when `indexed` (its own palette of at
-// most 16 colours), else 8-bit RGBA.
-struct Picture {
-  int width = 0, height = 0;
-  bool indexed = false;
-  std::vector<uint8_t> pixels;  // indexed: one index a pixel; else four bytes a pixel
-  std::vector<std::array<uint8_t, 3>> palette;
-};
-
 struct OpenedFile {
   std::optional<Snapshot> session;  // the file was saved by Quorlith
+  std::vector<uint8_t> session_payload;  // its chunk as the file holds it (what a making keeps)
   Picture picture;
+  // A saved file's making, when it has one and it reads; else why not ("" when it has none).
+  std::optional<Making> making;
+  std::string making_error;
 };
 
 // Decoded pictures larger than this are refused before they are decoded.
@@ -39,11 +36,13 @@ inline constexpr uint64_t k_max_decoded_bytes = uint64_t{64} << 20;
 inline constexpr std::chrono::milliseconds k_decode_budget{5000};
 
 // Encodes the picture of `x1..x2` by `y1..y2` (inclusive) of the snapshot's screen with its
-// palette, and the snapshot itself in the chunk (unless `with_session` is false: a bare picture).
+// palette, and the snapshot itself in the chunk (unless `with_session` is false: a bare picture),
+// and its making in a second chunk when given (the oldest runs left out when it is too large).
 bool encode_session_png(const Snapshot& s, int x1, int y1, int x2, int y2, std::vector<uint8_t>& png,
-                        std::string& error, bool with_session = true);
+                        std::string& error, bool with_session = true, const Making* making = nullptr);
 // Reads a PNG: the session when its chunk is there and sound, else the picture. False with the
-// reason (damaged, too large, not a PNG, a damaged or newer session) and nothing else.
+// reason (damaged, too large, not a PNG, a damaged or newer session) and nothing else. A damaged
+// making is no reason: the session opens, and `making_error` says what was wrong with it.
 bool decode_session_png(const std::vector<uint8_t>& file, OpenedFile& out, std::string& error);
 
 // Reads a whole regular file, refusing one larger than `limit` bytes by its size, and a FIFO, a

@@ -183,6 +183,7 @@ Snapshot take_snapshot(const Machine& m) {
   }
   s.random_seed = m.random.seed;
   if (m.program_snapshot.save) s.program = m.program_snapshot.save(SnapshotScope::whole);
+  s.taken_ns = m.clock.now_ns;
   return s;
 }
 

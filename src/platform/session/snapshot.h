@@ -35,6 +35,8 @@ struct Snapshot {
   std::optional<SavedFace> face;
   uint32_t random_seed = 1;
   std::vector<uint8_t> program;  // the program's globals, whole scope
+  // The emulated time it was taken at (no file keeps it: a save's making ends there).
+  uint64_t taken_ns = 0;
 };
 
 Snapshot take_snapshot(const Machine& m);

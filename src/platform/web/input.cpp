@@ -25,7 +25,7 @@ void handle_key(const BrowserKey& k, Machine& m) {
   } else if (std::optional<char> c = control_character_for(k)) {
     if (HostKey host = host_key_for_character(*c, modifiers_for(k)); host != HostKey::none) {
       // Held down, undo and redo repeat; a save does not.
-      if (m.host != nullptr && (!k.repeat || host != HostKey::save)) m.host->host_key(m, host);
+      if (m.host != nullptr && (!k.repeat || (host != HostKey::save && host != HostKey::save_bare))) m.host->host_key(m, host);
       return;
     }
     push_character_key(m.console, *c, modifiers_for(k));

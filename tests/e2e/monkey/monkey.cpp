@@ -249,12 +249,15 @@ pid_t start(Run& run, const Settings& settings) {
   ::_exit(127);
 }
 
-// The saves a script asks for: Ctrl+S, whatever the program is doing when it comes.
+// The saves a script asks for: Ctrl+S and Ctrl+Shift+S (without the making), whatever the
+// program is doing when it comes.
 int saves_asked(const std::string& script) {
   int n = 0;
   std::istringstream in(script);
   std::string line;
-  while (std::getline(in, line)) n += line == "key Ctrl+s" || line == "key Ctrl+S";
+  while (std::getline(in, line)) {
+    n += line == "key Ctrl+s" || line == "key Ctrl+S" || line == "key Ctrl+Shift+s" || line == "key Ctrl+Shift+S";
+  }
   return n;
 }
 
