@@ -67,6 +67,12 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
 [[gnu::target("avx2"), gnu::flatten]] void put_rows_avx2(const planes::PutJob& j) {
   planes::put_rows<planes::Avx2>(j);
 }
+[[gnu::target("avx2,gfni"), gnu::flatten]] void store_rows_avx2_affine(const planes::StoreJob& j) {
+  planes::store_rows<planes::Avx2Affine>(j);
+}
+[[gnu::target("avx2,gfni"), gnu::flatten]] void put_rows_avx2_affine(const planes::PutJob& j) {
+  planes::put_rows<planes::Avx2Affine>(j);
+}
 #endif
 
 #if defined(QUORLITH_SIMD128_PLANES)
@@ -88,7 +94,9 @@ std::vector<planes::RowConversion> list_row_conversions() {
   list.push_back({"wide", wide, store_rows_wide, put_rows_wide});
 #endif
 #if defined(QUORLITH_AVX2_PLANES)
-  list.push_back({"avx2", __builtin_cpu_supports("avx2") != 0, store_rows_avx2, put_rows_avx2});
+  bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  list.push_back({"avx2_affine", avx2 && __builtin_cpu_supports("gfni"), store_rows_avx2_affine, put_rows_avx2_affine});
+  list.push_back({"avx2", avx2, store_rows_avx2, put_rows_avx2});
 #endif
 #if defined(QUORLITH_SIMD128_PLANES)
   list.push_back({"simd128", true, store_rows_simd128, put_rows_simd128});  // the page is built for it

@@ -11,13 +11,14 @@
 // pixels. What remains is moving bytes between lanes. (The affine kernel mirrors lanes of one
 // group each, the high bits of the pixels landing in bytes 3..0, where they are dropped.)
 //
-// Four kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
+// Five kernels: `Narrow` (64 pixels) uses 16-byte vectors and only shuffles every vector
 // unit has (byte, word and dword interleaves); `Wide` (128 pixels) uses 64-byte vectors and
 // one byte permutation, worth it only where the processor has 64-byte vectors; `Affine` (128
 // pixels, x86-64 only) does the mirror in one instruction of the processors that have GF(2)
 // affine transforms, one of the two places where a portable vector type has no equivalent;
-// `Avx2` (64 pixels, x86-64 only) stores with the other, the byte-mask instruction. image.cpp
-// picks one at run time; all give exactly the same bytes.
+// `Avx2Affine` (128 pixels, x86-64 only) does the same in 32-byte vectors; `Avx2` (64 pixels,
+// x86-64 only) stores with the other, the byte-mask instruction. image.cpp picks one at run
+// time; all give exactly the same bytes.
 //
 // The last section walks an image's rows block by block: the whole blocks of every row first,
 // then the clipping of a store (pixels off the screen read as 0) and the partial last blocks.
@@ -396,6 +397,89 @@ struct Avx2 {
     int64_t q;
     std::memcpy(&q, p, 8);
     return _mm256_set1_epi64x(q);
+  }
+};
+
+// ---- 128 pixels in 32-byte vectors with the GF(2) affine transform ----------------------------
+
+// For processors with AVX2 and GFNI but no AVX-512 (most of the recent ones without it): the
+// affine step on 32-byte vectors needs no more than that, and does the mirror in one
+// instruction, as in Affine. Its constant decides which byte of a lane each plane lands in, or
+// none, so a store packs four groups' planes into two vectors and a put needs no mask after.
+// Its shuffles stay within 16-byte halves, but for one qword permutation of each of a store's
+// two vectors. Targets and inlining as for Affine.
+struct Avx2Affine {
+  static constexpr int pixels = 128;
+  static constexpr int groups = 16;
+
+  // The affine step of every lane, `k` its constant (see Affine::mirror): byte i of the result
+  // bit b is the parity of lane byte 7 - b AND byte i of k.
+  [[gnu::target("avx2,gfni")]] static inline __m256i affine(__m256i lanes, __m256i k) {
+    return _mm256_gf2p8affine_epi64_epi8(k, lanes, 0);
+  }
+
+  // As Narrow::to_planes, 16 bytes a plane. Lane bytes are pixels, so a constant byte 1 << p
+  // puts plane p there, the leftmost pixel in bit 7 (bits 4..7 of the pixels are never read).
+  [[gnu::target("avx2,gfni")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
+                                                             ptrdiff_t stride) {
+    U8x32 x0 = load<U8x32>(px), x1 = load<U8x32>(px + 32), x2 = load<U8x32>(px + 64), x3 = load<U8x32>(px + 96);
+    if (lo != 0 || hi != pixels) {
+      x0 = keep_range(x0, 0, lo, hi);
+      x1 = keep_range(x1, 32, lo, hi);
+      x2 = keep_range(x2, 64, lo, hi);
+      x3 = keep_range(x3, 96, lo, hi);
+    }
+    // a group's plane p into lane byte p, or p + 4; the other four bytes 0
+    const __m256i low = _mm256_set1_epi64x(0x0000000008040201LL), high = _mm256_set1_epi64x(0x0804020100000000LL);
+    // lanes: groups (0, 4), (1, 5), (2, 6), (3, 7) in v0, eight more in v1
+    __m256i v0 = _mm256_or_si256(affine((__m256i)x0, low), affine((__m256i)x1, high));
+    __m256i v1 = _mm256_or_si256(affine((__m256i)x2, low), affine((__m256i)x3, high));
+    // each half's dword p: plane p of its four groups
+    const __m256i by_plane = _mm256_setr_epi8(0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15,  //
+                                              0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
+    v0 = _mm256_shuffle_epi8(v0, by_plane);
+    v1 = _mm256_shuffle_epi8(v1, by_plane);
+    // halves: planes 0 and 1 (w01), 2 and 3 (w23), their groups in the order 0, 1, 4, 5, 8, 9,
+    // 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, which the last shuffle sorts
+    __m256i w01 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(v0, v1), 0xD8);
+    __m256i w23 = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(v0, v1), 0xD8);
+    const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    w01 = _mm256_shuffle_epi8(w01, in_order);
+    w23 = _mm256_shuffle_epi8(w23, in_order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(w01));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stride), _mm256_extracti128_si256(w01, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * stride), _mm256_castsi256_si128(w23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * stride), _mm256_extracti128_si256(w23, 1));
+  }
+
+  // As Narrow::put, 16 plane bytes a plane. Each plane is loaded into both halves, so that every
+  // step but the affine one is an in-lane interleave or shuffle: a dword per group holding its
+  // planes 3, 2, 1, 0, moved into lane bytes 4..7 with bytes 0..3 cleared, which the mirror
+  // then turns into the group's pixels with nothing above bit 3.
+  [[gnu::target("avx2,gfni")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                                       int16_t action) {
+    __m256i b0 = both_halves(planes), b1 = both_halves(planes + stride);
+    __m256i b2 = both_halves(planes + 2 * stride), b3 = both_halves(planes + 3 * stride);
+    // byte pairs (plane 1, plane 0) and (3, 2) of groups 0..7 and 8..15
+    __m256i u10 = _mm256_unpacklo_epi8(b1, b0), v10 = _mm256_unpackhi_epi8(b1, b0);
+    __m256i u32 = _mm256_unpacklo_epi8(b3, b2), v32 = _mm256_unpackhi_epi8(b3, b2);
+    // dword g of each: planes 3, 2, 1, 0 of group g of groups 0..3, 4..7, 8..11, 12..15
+    __m256i e[4] = {_mm256_unpacklo_epi16(u32, u10), _mm256_unpackhi_epi16(u32, u10), _mm256_unpacklo_epi16(v32, v10),
+                    _mm256_unpackhi_epi16(v32, v10)};
+    constexpr char z = -128;  // a zero byte
+    const __m256i to_lanes = _mm256_setr_epi8(z, z, z, z, 0, 1, 2, 3, z, z, z, z, 4, 5, 6, 7,  //
+                                              z, z, z, z, 8, 9, 10, 11, z, z, z, z, 12, 13, 14, 15);
+    const __m256i mirror = _mm256_set1_epi64x(0x0102040810204080LL);
+    for (int i = 0; i < 4; ++i) {
+      U8x32 px = (U8x32)affine(_mm256_shuffle_epi8(e[i], to_lanes), mirror);
+      put_vector<U8x32, pixels>(screen + 32 * i, px, 32 * i, n, action);
+    }
+  }
+
+  // A plane's 16 bytes in both halves.
+  [[gnu::target("avx2,gfni")]] static inline __m256i both_halves(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   }
 };
 
