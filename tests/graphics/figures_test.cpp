@@ -174,6 +174,25 @@ TEST_F(Figures, random_figures_cover_exactly_their_pixels_each_once) {
 
 // ---- rectangles and ellipses ------------------------------------------------------------------
 
+// A filled row is written in stores of up to 32 bytes, aligned in the middle and overlapping at
+// the ends: every length at every alignment covers its pixels and not one beside them.
+TEST_F(Figures, filled_rows_of_every_length_and_alignment_cover_exactly_their_pixels) {
+  _setcolor(9);
+  fill_screen(3);
+  for (int n = 1; n <= 100; ++n)
+    for (int x = 200; x < 264; ++x) {
+      _rectangle(_GFILLINTERIOR, static_cast<int16_t>(x), 7, static_cast<int16_t>(x + n - 1), 7);
+      // rows 6 to 8 as one run: row 7's pixels x..x+n-1 are 9, the rest 3
+      const uint8_t* rows = g().fb.row(6);
+      const uint8_t* end = rows + 3 * k_screen_width;
+      const uint8_t* first = std::find(rows, end, 9);
+      ASSERT_TRUE(first == g().fb.row(7) + x && std::count(rows, end, 9) == n &&
+                  std::count(rows, end, 3) == 3 * k_screen_width - n)
+          << n << " pixels from x " << x;
+      std::fill(g().fb.row(7), g().fb.row(7) + k_screen_width, 3);
+    }
+}
+
 TEST_F(Figures, rectangle_outline_style_runs_clockwise_from_the_top_left) {
   _setlinestyle(0x8000);  // one pixel in sixteen
   _rectangle(_GBORDER, 30, 25, 10, 10);  // corners in any order

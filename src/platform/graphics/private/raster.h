@@ -12,6 +12,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
@@ -30,13 +31,19 @@ inline bool on_screen(int x, int y) { return x >= 0 && x < k_w && y >= 0 && y < 
 
 // ---- plotter ----------------------------------------------------------------------------------
 
-// n >= 1 bytes of one value. Outline runs are mostly a few pixels long, where a call to memset
-// costs more than the stores: up to 16 bytes take two (possibly overlapping) stores.
+// n >= 32 bytes of one value, in the widest aligned stores the processor has (runs.cpp).
+void fill_long_run(uint8_t* p, size_t n, uint8_t value);
+
+// n >= 1 bytes of one value. Outline runs are mostly a few pixels long, where a call costs more
+// than the stores: up to 32 bytes take two (possibly overlapping) stores.
 inline void fill_run(uint8_t* p, int n, uint8_t value) {
   const uint64_t v = 0x0101010101010101ULL * value;
   if (n >= 8) {
     if (n > 16) {
-      std::memset(p, value, static_cast<size_t>(n));
+      if (n >= 32) return fill_long_run(p, static_cast<size_t>(n), value);
+      const uint64_t v2[2] = {v, v};
+      std::memcpy(p, v2, 16);
+      std::memcpy(p + n - 16, v2, 16);
       return;
     }
     std::memcpy(p, &v, 8);
@@ -116,7 +123,7 @@ struct Plotter {
     uint8_t* row = fb.row(y);
     uint8_t bits = mask == nullptr ? 0xFF : (*mask)[y & 7];
     if (bits == 0xFF) {
-      std::memset(row + lo, color, static_cast<size_t>(hi - lo + 1));
+      fill_run(row + lo, hi - lo + 1, color);
       written += static_cast<uint64_t>(hi - lo + 1);
     } else if (bits != 0) {
       masked_span(row, lo, hi, bits);
@@ -132,9 +139,9 @@ struct Plotter {
       for (int y = y0; y <= y1; ++y) span(y, lo, hi);
       return;
     }
-    const size_t n = static_cast<size_t>(hi - lo + 1);
-    for (int y = y0; y <= y1; ++y) std::memset(fb.row(y) + lo, color, n);
-    written += n * static_cast<uint64_t>(y1 - y0 + 1);
+    const int n = hi - lo + 1;
+    for (int y = y0; y <= y1; ++y) fill_run(fb.row(y) + lo, n, color);
+    written += static_cast<uint64_t>(n) * static_cast<uint64_t>(y1 - y0 + 1);
   }
 
   // The mask's period is 8 pixels from x = 0, so whole aligned groups of 8 take one 64-bit

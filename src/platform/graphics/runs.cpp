@@ -1,0 +1,52 @@
+// Long runs of one byte value (the rows of filled rectangles, ellipses and flood fills). The C
+// library's memset calls for runs of a few hundred bytes scattered down the screen took twice
+// as long as a loop of aligned 32-byte stores (each store that misses the first-level cache
+// holds a slot until its line arrives, so fewer, wider ones finish sooner), so processors with
+// AVX2 take the loop; the others memset.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/graphics/private/raster.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORLITH_AVX2_RUNS 1
+#endif
+
+namespace platform::raster {
+
+namespace {
+
+using FillRun = void (*)(uint8_t*, size_t, uint8_t);
+
+void fill_with_memset(uint8_t* p, size_t n, uint8_t value) { std::memset(p, value, n); }
+
+#if defined(QUORLITH_AVX2_RUNS)
+// n >= 32: an unaligned store at each end, aligned ones between (overlapping the ends).
+[[gnu::target("avx2")]] void fill_with_avx2(uint8_t* p, size_t n, uint8_t value) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  uint8_t* const end = p + n;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  auto* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t{31});
+  for (; at + 32 <= end; at += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(at), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+}
+#endif
+
+FillRun pick_fill_run() {
+#if defined(QUORLITH_AVX2_RUNS)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return fill_with_avx2;
+#endif
+  return fill_with_memset;
+}
+
+}  // namespace
+
+void fill_long_run(uint8_t* p, size_t n, uint8_t value) {
+  static const FillRun fill = pick_fill_run();
+  fill(p, n, value);
+}
+
+}  // namespace platform::raster
