@@ -2,7 +2,7 @@
 # Opening a picture from the desktop, in a real window under Xvfb: `quorlith picture.png` shows
 # the picture in the drawing area once the title is ended, as the same run headless shows it;
 # and the desktop entry, launched by `gio launch` with the file as a desktop would, does the same
-# (its Exec passes the file).
+# (its Exec passes the file). The desktop finds it among the applications for PNG pictures.
 #
 # usage: open_file_test.sh QUORLITH PNG_COMPARE DESKTOP_ENTRY
 set -euo pipefail
@@ -56,6 +56,16 @@ wait_for_exit 10 || fail "quorlith picture.png did not end with status 0 when as
 # The entry runs "quorlith" from PATH; gio starts it detached, so its process is the window's.
 mkdir -p "$work/bin"
 ln -s "$quorlith" "$work/bin/quorlith"
+
+# Installed as a user's own, with the cache that installing a package brings up to date, the
+# entry is one of the applications for image/png (a file manager's "Open With").
+mkdir -p "$work/data/applications" "$work/home"
+cp "$desktop_entry" "$work/data/applications/"
+update-desktop-database "$work/data/applications"
+PATH="$work/bin:$PATH" HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_DATA_DIRS=/usr/share \
+  gio mime image/png >"$work/mime.txt" 2>&1 || true
+awk '/^Registered applications:/ {on = 1; next} /^[^[:space:]]/ {on = 0} on' "$work/mime.txt" |
+  grep -q "org.quorlith.Quorlith.desktop" || { cat "$work/mime.txt" >&2; fail "the entry is not among the applications for image/png"; }
 (cd "$work" && PATH="$work/bin:$PATH" gio launch "$desktop_entry" "$work/picture.png" \
   >"$work/program-gio-stdout.txt" 2>"$work/program-gio-stderr.txt") || fail "gio launch failed"
 window_id=$(find_window)
