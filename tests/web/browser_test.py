@@ -365,6 +365,14 @@ def the_page_around_the_program(browser, base, web_dir):
                             "return c && !c.hidden && c.textContent.indexOf('make serve') >= 0 &&"
                             " getComputedStyle(document.getElementById('screen')).display === 'none';})()", 10)
     check(said is True, "opened as a file, the page says to serve it with make serve")
+    # The browser's reports of the files it refused to fetch may come after the explanation: they
+    # are waited for (until none has come for half a second) and forgotten.
+    seen, quiet_since, deadline = len(browser.errors), time.time(), time.time() + 5
+    while time.time() < deadline and time.time() - quiet_since < 0.5:
+        browser.eval("1")
+        if len(browser.errors) != seen:
+            seen, quiet_since = len(browser.errors), time.time()
+        time.sleep(0.05)
     browser.errors[:] = errors
 
 
