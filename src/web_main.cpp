@@ -3,6 +3,7 @@
 // tells the page when the program has ended.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -77,22 +78,32 @@ constexpr const char* k_autosave_dir = "/autosave";
 platform::Autosave* g_autosave = nullptr;
 platform::Session* g_session = nullptr;
 
-// What the autosave costs the program's thread at the looks where it wrote (encoded the session,
-// wrote it, and the page stored the folder), and at the others where it took the session.
+// What the autosave costs the page's one thread: at the program's safe points (where it takes
+// the session when the history moved, and hands it over), and where the page writes what is due
+// in its idle time (encoded, written, and the folder stored by the page).
 struct AutosaveCosts {
-  int writes = 0;
-  double write_total_ms = 0.0, write_max_ms = 0.0;
   int takes = 0;
   double take_max_ms = 0.0;
+  double look_max_ms = 0.0;  // any safe point's
+  int writes = 0;
+  double write_total_ms = 0.0, write_max_ms = 0.0;
 };
 AutosaveCosts g_autosave_costs;
 bool g_autosave_wrote = false;
+
+// Tells the page when what waits is due, so that it writes it when it is next idle after that.
+void tell_page_when_due(platform::Autosave& autosave) {
+  if (std::optional<std::chrono::milliseconds> due = autosave.due_in()) {
+    platform::web_autosave_due(static_cast<double>(due->count()));
+  }
+}
 
 // A page's own run keeps its drawing and resumes the last one; a scripted run (the page's tests,
 // a demonstration) neither.
 std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session) {
   if (!o.script.empty()) return nullptr;
   auto autosave = std::make_unique<platform::Autosave>(k_autosave_dir, false);
+  autosave->write_when_asked();
   if (std::optional<platform::KeptSession> kept = autosave->prepare(platform::StartChoice::usual)) {
     session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
   }
@@ -104,18 +115,15 @@ std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::S
   session.after_each_look([keeper, &session](platform::Machine& m) {
     const double start = emscripten_get_now();
     bool took = false;
-    g_autosave_wrote = false;
     keeper->observe(m, session.history().changes(), [&session, &m, &took] {
       took = true;
       return session.snapshot_to_save(m);
     });
+    tell_page_when_due(*keeper);
     const double ms = emscripten_get_now() - start;
     AutosaveCosts& c = g_autosave_costs;
-    if (g_autosave_wrote) {
-      ++c.writes;
-      c.write_total_ms += ms;
-      c.write_max_ms = std::max(c.write_max_ms, ms);
-    } else if (took) {
+    c.look_max_ms = std::max(c.look_max_ms, ms);
+    if (took) {
       ++c.takes;
       c.take_max_ms = std::max(c.take_max_ms, ms);
     }
@@ -132,22 +140,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_autosave_now() {
   if (g_autosave != nullptr) g_autosave->flush();
 }
 
+// The page is idle after the time web_autosave_due named: what is due is written now.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_autosave_write() {
+  if (g_autosave == nullptr) return;
+  const double start = emscripten_get_now();
+  g_autosave_wrote = false;
+  g_autosave->write_due();
+  const double ms = emscripten_get_now() - start;
+  AutosaveCosts& c = g_autosave_costs;
+  if (g_autosave_wrote) {
+    ++c.writes;
+    c.write_total_ms += ms;
+    c.write_max_ms = std::max(c.write_max_ms, ms);
+  }
+  tell_page_when_due(*g_autosave);
+}
+
 // Whether leaving the page now would lose nothing of the drawing: the autosave's folder holds the
 // session as it is (the page then knows whether the browser's storage has the folder too).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_autosave_holds() {
   return g_autosave != nullptr && g_session != nullptr && g_autosave->holds(g_session->history().changes()) ? 1 : 0;
 }
 
-// The autosave's costs (AutosaveCosts): 0 writes, 1 their total ms, 2 the largest, 3 looks that
-// only took the session, 4 the largest of them.
+// The autosave's costs (AutosaveCosts): 0 safe points that took the session, 1 the largest of
+// them, 2 the largest of any safe point, 3 writes in the page's idle time, 4 their total ms,
+// 5 the largest.
 extern "C" EMSCRIPTEN_KEEPALIVE double web_autosave_stat(int which) {
   const AutosaveCosts& c = g_autosave_costs;
   switch (which) {
-    case 0: return c.writes;
-    case 1: return c.write_total_ms;
-    case 2: return c.write_max_ms;
-    case 3: return c.takes;
-    default: return c.take_max_ms;
+    case 0: return c.takes;
+    case 1: return c.take_max_ms;
+    case 2: return c.look_max_ms;
+    case 3: return c.writes;
+    case 4: return c.write_total_ms;
+    default: return c.write_max_ms;
   }
 }
 

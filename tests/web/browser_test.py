@@ -544,10 +544,10 @@ def the_drawing_is_kept_across_a_reload(browser, base):
     check(bool(stored), "the drawing is kept in the browser's storage within two seconds")
     check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the page knows its storage holds the drawing")
     costs = browser.eval("Quorlith.autosaveCosts()")
-    print("      the autosave on the page's thread: %d writes, %.2f ms each on average, %.2f ms at most;"
-          " %d looks that only took the session, %.2f ms at most" %
-          (costs["writes"], costs["writeTotalMs"] / max(1, costs["writes"]), costs["writeMaxMs"],
-           costs["takes"], costs["takeMaxMs"]))
+    print("      the autosave at the program's safe points: %.2f ms at most (%d took the session, %.2f ms at"
+          " most); in the page's idle time %d writes, %.2f ms each on average, %.2f ms at most" %
+          (costs["safePointMaxMs"], costs["takes"], costs["takeMaxMs"], costs["writes"],
+           costs["writeTotalMs"] / max(1, costs["writes"]), costs["writeMaxMs"]))
 
     dialogs = len(browser.dialogs)
     start()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -250,7 +251,7 @@ void Autosave::observe(Machine& m, uint64_t changes, const std::function<std::op
     recheck_ = !in_main_loop;
     if (std::optional<Snapshot> s = take()) hand_session(std::move(*s));
   }
-  if (!threaded_) write_due_inline();
+  if (!threaded_ && at_safe_point_) write_due_inline();
   std::string failure;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -338,6 +339,18 @@ void Autosave::flush() {
     pending_.reset();
   }
   run(*job);
+}
+
+void Autosave::write_due() {
+  if (!threaded_) write_due_inline();
+}
+
+std::optional<std::chrono::milliseconds> Autosave::due_in() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pending_) return std::nullopt;
+  if (!pending_->session) return std::chrono::milliseconds(0);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_write_ + interval_ - Clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 bool Autosave::holds(uint64_t changes) {

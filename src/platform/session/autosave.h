@@ -8,7 +8,8 @@
 // program's thread only takes a snapshot at the safe point (a copy of the screen and the
 // globals); encoding and writing happen on a thread of the autosave's own, at most once a
 // second, so a change is on disk about a second after its undo step. Where there are no threads
-// (the page) the write happens at the safe point itself.
+// the write happens at the safe point that finds it due, or when the caller asks for it (the page
+// does, in its idle time, so that its safe points only take the snapshot).
 #pragma once
 
 #include <array>
@@ -84,6 +85,15 @@ class Autosave {
   // is being left).
   void flush();
 
+  // Where there is no writer thread: what is due is written only when write_due() is called,
+  // never at a safe point.
+  void write_when_asked() { at_safe_point_ = false; }
+  // Writes what is due now (a session once the interval since the last write has passed, a marker
+  // at once); nothing with a writer thread.
+  void write_due();
+  // How long until what waits to be written is due (0: now); nothing when nothing waits.
+  std::optional<std::chrono::milliseconds> due_in();
+
   // Whether the folder holds the session as it is at `changes`: the history has not moved since
   // the last look, nothing waits to be written and the last write went well (the page asks
   // before it is left).
@@ -128,6 +138,7 @@ class Autosave {
   bool observed_ = false;
   bool handed_session_ = false;  // this run has handed a session of its own
   bool recheck_ = false;         // the last hand was outside the main loop
+  bool at_safe_point_ = true;    // without a writer thread: writes at the safe point
   std::array<int, 4> area_{};    // the saved picture's rectangle: x1, y1, x2, y2
   uint64_t changes_seen_ = 0;
   std::vector<std::string> notices_;

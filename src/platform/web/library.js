@@ -21,4 +21,5 @@ mergeInto(LibraryManager.library, {
   qw_script_done: function() { Quorlith.scriptDone(); },
   qw_ended: function(status) { Quorlith.ended(status); },
   qw_autosave_written: function() { Quorlith.storeAutosave(); },
+  qw_autosave_due: function(ms) { Quorlith.autosaveDue(ms); },
 });

@@ -37,4 +37,7 @@ void qw_script_done();
 void qw_ended(int status);
 // The autosave wrote into its folder: the page copies the folder into the browser's storage.
 void qw_autosave_written();
+// The autosave has a write waiting, due in `ms`: the page calls web_autosave_write() when it is
+// next idle after that.
+void qw_autosave_due(double ms);
 }

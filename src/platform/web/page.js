@@ -493,6 +493,7 @@ var Quorlith = {
   autosaveStored: 0,      // times the folder was stored
   autosaveStoring: 0,     // stores begun and not yet done
   autosaveBroken: false,  // the last store failed
+  autosaveTimer: null,    // the write waiting for its time
   keyboardLocked: false,
 
   openAutosaveStore: function() {
@@ -547,6 +548,21 @@ var Quorlith = {
     };
   },
 
+  // The program has a write waiting, due in ms: it is written once the page is idle after that
+  // (within a second at the latest), never at the program's safe point, whose work it would
+  // lengthen by several milliseconds.
+  autosaveDue: function(ms) {
+    if (Quorlith.autosaveTimer !== null) return;
+    Quorlith.autosaveTimer = setTimeout(function() {
+      var write = function() {
+        Quorlith.autosaveTimer = null;
+        Module._web_autosave_write();
+      };
+      if (window.requestIdleCallback) requestIdleCallback(write, {timeout: 1000});
+      else write();
+    }, ms);
+  },
+
   // Whether the browser's storage holds the drawing as it is now: the program's autosave holds it
   // in its folder, and the page has stored that folder.
   autosaveHolds: function() {
@@ -554,10 +570,12 @@ var Quorlith = {
            !!Module._web_autosave_holds && Module._web_autosave_holds() === 1;
   },
 
-  // What the autosave cost the program's thread (web_main.cpp's AutosaveCosts).
+  // What the autosave cost the page's thread (web_main.cpp's AutosaveCosts): at the program's
+  // safe points, and in the page's idle time.
   autosaveCosts: function() {
     var stat = Module._web_autosave_stat;
-    return {writes: stat(0), writeTotalMs: stat(1), writeMaxMs: stat(2), takes: stat(3), takeMaxMs: stat(4)};
+    return {takes: stat(0), takeMaxMs: stat(1), safePointMaxMs: stat(2),
+            writes: stat(3), writeTotalMs: stat(4), writeMaxMs: stat(5)};
   },
 
   autosaveFailed: function(error) {

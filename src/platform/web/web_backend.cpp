@@ -56,6 +56,7 @@ WebBackend* current_web_backend() { return g_backend; }
 void web_text_out(std::string_view text) { qw_text(text.data(), text.size()); }
 void web_program_ended(int status) { qw_ended(status); }
 void web_autosave_written() { qw_autosave_written(); }
+void web_autosave_due(double ms) { qw_autosave_due(ms); }
 void web_refuse_start(const std::string& message) {
   std::fprintf(stderr, "quorlith: %s\n", message.c_str());
   qw_message(message.c_str());

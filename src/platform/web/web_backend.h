@@ -109,5 +109,7 @@ void web_program_ended(int status);
 void web_refuse_start(const std::string& message);
 // The autosave wrote a file: the page keeps its folder in the browser's storage.
 void web_autosave_written();
+// The autosave has a write waiting, due in `ms`: the page asks for it when it is next idle.
+void web_autosave_due(double ms);
 
 }  // namespace platform
