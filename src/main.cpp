@@ -604,6 +604,7 @@ int main(int argc, char** argv) {
     launch.screenshot = o.screenshot;
     launch.state = o.state;
     launch.scale = o.scale;
+    launch.scaling = o.scaling;
     launch.fullscreen = o.fullscreen;
     return run_replay(launch);
   }

@@ -83,6 +83,7 @@ int run_replay(const ReplayLaunch& launch) {
   } else {
     platform::ReplayWindowOptions window;
     window.scale = launch.scale;
+    window.scaling = launch.scaling;
     window.fullscreen = launch.fullscreen;
     window.name = std::filesystem::path(launch.file).filename().string();
     if (!platform::play_replay_window(replay, window)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/scaling.h"
+
 struct ReplayLaunch {
   std::string file;
   std::string font_directory;
@@ -13,6 +15,7 @@ struct ReplayLaunch {
   std::vector<uint64_t> moments_ns;  // --replay-at: visited in turn (none: the end)
   std::string screenshot, state;     // headless: written where it stands last
   int scale = 0;
+  platform::sdl::Scaling scaling = platform::sdl::Scaling::automatic;
   bool fullscreen = false;
 };
 

@@ -98,6 +98,7 @@ struct Player {
 
 bool play_replay_window(Replay& replay, const ReplayWindowOptions& options) {
   sdl::Window w;
+  w.scaling = options.scaling;
   if (!sdl::open_window(w, options.scale, options.fullscreen)) {
     SDL_Quit();
     return false;

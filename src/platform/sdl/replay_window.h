@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "platform/sdl/scaling.h"
+
 namespace platform {
 
 class Replay;
 
 struct ReplayWindowOptions {
   int scale = 0;  // as the program's window
+  sdl::Scaling scaling = sdl::Scaling::automatic;
   bool fullscreen = false;
   std::string name;  // the file's, for the window's title
 };
