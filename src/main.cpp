@@ -380,6 +380,16 @@ std::vector<std::string> replay_notes(const Options& o) {
   return notes;
 }
 
+// The same settings as options, for the replay that makes a time-lapse (Ctrl+F8).
+std::vector<std::string> replay_args(const Options& o) {
+  std::vector<std::string> args;
+  if (o.speed > 0.0 && o.speed != 1.0) args.insert(args.end(), {"--speed", std::to_string(o.speed)});
+  if (o.no_mouse) args.push_back("--no-mouse");
+  if (o.mouse_buttons) args.insert(args.end(), {"--mouse-buttons", std::to_string(*o.mouse_buttons)});
+  if (!o.fonts.empty()) args.insert(args.end(), {"--fonts", o.fonts});
+  return args;
+}
+
 // ---- the run and its outputs ------------------------------------------------------------------
 
 // --no-display: the backend as it is, except that no display ever opens (said on stderr, as the
@@ -645,6 +655,7 @@ int main(int argc, char** argv) {
   capture_options.dir = o.capture_dir;
   capture_options.video_path = o.video;
   capture_options.replay_notes = replay_notes(o);
+  capture_options.replay_args = replay_args(o);
   if (resumes) {
     capture_options.replay_notes.push_back("Recorded in a run that resumed its autosaved drawing: a replay starts without it.");
   }

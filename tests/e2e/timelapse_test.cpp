@@ -234,5 +234,38 @@ TEST(Timelapse, refuses_what_it_cannot_make_and_leaves_every_file_as_it_was) {
   }
 }
 
+TEST(Timelapse, ctrl_f8_writes_the_drawing_so_far_into_the_capture_directory_and_reaches_no_program) {
+  const std::string before = after_title() + stroke(300, 200, 420, 330) + pick(12) + stroke(200, 250, 260, 300);
+  const std::string after = stroke(150, 100, 250, 200) + "wait 100ms\n";
+  const RunResult plain = run_script(before + after);
+  const RunResult r = run_script(before + "key Ctrl+F5\nkey Ctrl+F8\n" + after, {"--capture-dir", "caps"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(plain.screenshot && r.screenshot);
+  EXPECT_EQ(plain.screenshot->indices, r.screenshot->indices);
+  EXPECT_EQ(dump(*plain.state), dump(*r.state));
+
+  const std::vector<fs::path> shots = files_in(r.file("caps"), ".png"), gifs = files_in(r.file("caps"), ".gif");
+  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(gifs.size(), 1u);
+  EXPECT_NE(gifs[0].stem().string().find("-timelapse"), std::string::npos) << gifs[0];
+  EXPECT_NE(r.out.find(gifs[0].filename().string()), std::string::npos) << "its path on stdout: " << r.out;
+  // Only the two captures: the replay's own folder is gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(r.file("caps")), fs::directory_iterator()), 2);
+
+  // It ends on the drawing as it stood at the key, not as the run went on.
+  const std::optional<Played> gif = play_gif(gifs[0]);
+  const std::optional<Screenshot> shot = read_png(shots[0]);
+  ASSERT_TRUE(gif && shot);
+  const Screenshot area = crop(*shot, k_area_left + 1, k_area_top + 1, k_area_right - 1, k_area_bottom - 1);
+  EXPECT_TRUE(gif->pictures.back() == colors_of(area));
+  EXPECT_EQ(gif->total_cs(), 2000);
+
+  // Where the capture directory cannot be, the key says so and the run ends with status 3.
+  const RunResult blocked = run_script(before + "key Ctrl+F8\n", {"--capture-dir", "/dev/null/caps"});
+  EXPECT_EQ(blocked.status, 3);
+  EXPECT_NE(blocked.err.find("cannot make the time-lapse in /dev/null/caps: Not a directory"), std::string::npos)
+      << blocked.err;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -103,7 +103,7 @@ TEST(Overlay, the_host_key_list_names_every_host_key) {
   std::string all;
   for (std::string_view l : host_key_lines()) all += std::string(l) + "\n";
   for (const char* key : {"Ctrl+S", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+F5", "Ctrl+F6", "Ctrl+Alt+F5",
-                          "Ctrl+Shift+F5", "Ctrl+F7", "Alt+Enter", "Ctrl+F1"}) {
+                          "Ctrl+Shift+F5", "Ctrl+F7", "Ctrl+F8", "Alt+Enter", "Ctrl+F1"}) {
     EXPECT_NE(all.find(key), std::string::npos) << key;
   }
   for (std::string_view l : host_key_lines()) EXPECT_LE(l.size(), k_line_chars) << l;

@@ -106,6 +106,7 @@ void Captures::host_key(Machine& m, HostKey key) {
     case HostKey::sound_recording: toggle_sound(m); break;
     case HostKey::video_recording: toggle_video(m); break;
     case HostKey::input_record: write_input_record(m); break;
+    case HostKey::timelapse: start_timelapse(m); break;
     case HostKey::host_keys:
       if (m.backend != nullptr) m.backend->show_host_keys(m);
       break;
@@ -119,6 +120,11 @@ void Captures::host_key(Machine& m, HostKey key) {
 void Captures::time_passed(Machine& m) {
   if (video_.gif.recording()) video_.gif.observe(m.graphics, m.clock.now_ns);
   if (scripted_video_) scripted_video_->observe(m.graphics, m.clock.now_ns);
+  // A replay takes seconds: looking ten times a second of emulated time is often enough.
+  if (!timelapses_.empty() && m.clock.now_ns >= next_timelapse_look_ns_) {
+    next_timelapse_look_ns_ = m.clock.now_ns + 100'000'000;
+    collect_timelapses(m, false);
+  }
 }
 
 void Captures::tone_changed(Machine&, const ToneChange& change) {
@@ -126,6 +132,7 @@ void Captures::tone_changed(Machine&, const ToneChange& change) {
 }
 
 void Captures::finish(Machine& m) {
+  collect_timelapses(m, true);
   if (sound_.recorder) stop_sound(m);
   if (video_.gif.recording()) stop_video(m);
   if (scripted_video_) {
@@ -267,6 +274,36 @@ void Captures::write_input_record(Machine& m) {
     return;
   }
   place(m, *temp, stem, ".txt", "Input record");
+}
+
+void Captures::start_timelapse(Machine& m) {
+  auto t = std::make_unique<Timelapse>();
+  t->stem = capture_stem("timelapse");
+  std::string error;
+  const std::string script = record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, {});
+  if (!ensure_directory(options_.dir, error) || !t->job.start(options_.dir, script, options_.replay_args, error)) {
+    refuse(m, "cannot make the time-lapse in " + escaped(options_.dir) + ": " + error);
+    return;
+  }
+  timelapses_.push_back(std::move(t));
+  say(m, "Making the time-lapse of the drawing so far");
+}
+
+void Captures::collect_timelapses(Machine& m, bool wait) {
+  for (auto it = timelapses_.begin(); it != timelapses_.end();) {
+    Timelapse& t = **it;
+    if (!t.job.ended(wait)) {
+      ++it;
+      continue;
+    }
+    if (t.job.succeeded()) {
+      place(m, t.job.gif_path(), t.stem, ".gif", "Time-lapse");
+    } else {
+      refuse(m, "cannot make the time-lapse: " + t.job.error());
+    }
+    t.job.clean_up();
+    it = timelapses_.erase(it);
+  }
 }
 
 }  // namespace platform

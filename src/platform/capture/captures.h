@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/capture/input_record.h"
+#include "platform/capture/timelapse_job.h"
 #include "platform/capture/video_gif.h"
 #include "platform/host/audio_out.h"
 #include "platform/machine/host.h"
@@ -21,6 +22,7 @@ struct CaptureOptions {
   std::string dir = ".";     // --capture-dir
   std::string video_path;    // --video: the whole run as a GIF at this path
   std::vector<std::string> replay_notes;  // what the input record's script says about replaying it
+  std::vector<std::string> replay_args;   // the same as options of --timelapse (Ctrl+F8)
 };
 
 class Captures final : public HostServices {
@@ -64,6 +66,9 @@ class Captures final : public HostServices {
   void toggle_sound(Machine& m);
   void toggle_video(Machine& m);
   void write_input_record(Machine& m);
+  void start_timelapse(Machine& m);
+  // Puts the time-lapses whose replay has ended in place (waiting for them when `wait`).
+  void collect_timelapses(Machine& m, bool wait);
   void stop_sound(Machine& m);
   void stop_video(Machine& m);
   // A finished temporary file goes in place; the title says where, or why not.
@@ -79,6 +84,12 @@ class Captures final : public HostServices {
   InputRecord record_;
   Sound sound_;
   Video video_;
+  struct Timelapse {
+    TimelapseJob job;
+    std::string stem;
+  };
+  std::vector<std::unique_ptr<Timelapse>> timelapses_;
+  uint64_t next_timelapse_look_ns_ = 0;
   std::unique_ptr<GifRecorder> scripted_video_;  // --video
   std::string scripted_video_temp_;
   int failures_ = 0;

@@ -133,6 +133,7 @@ HostKey host_key_for_named_key(NamedKey key, KeyModifiers mods) {
     case NamedKey::f5: return mods.alt ? HostKey::video_recording : HostKey::screenshot;
     case NamedKey::f6: return mods.alt ? HostKey::none : HostKey::sound_recording;
     case NamedKey::f7: return mods.alt ? HostKey::none : HostKey::input_record;
+    case NamedKey::f8: return mods.alt ? HostKey::none : HostKey::timelapse;
     case NamedKey::f1: return mods.alt ? HostKey::none : HostKey::host_keys;
     default: return HostKey::none;
   }

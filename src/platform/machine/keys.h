@@ -20,9 +20,12 @@ enum class NamedKey {
 // Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; the captures have the DOS
 // emulators' keys: Ctrl+F5 a screenshot, Ctrl+F6 sound recording on/off, Ctrl+Alt+F5 video
 // recording on/off (also Ctrl+Shift+F5, as Linux desktops take Ctrl+Alt+F5 for themselves),
-// Ctrl+F7 the input since power-on as a script; Ctrl+F1 shows these keys over the picture (the
-// program has no command on Ctrl+F1: it only refused it).
-enum class HostKey { none, save, save_bare, undo, redo, screenshot, sound_recording, video_recording, input_record, host_keys };
+// Ctrl+F7 the input since power-on as a script, Ctrl+F8 the time-lapse of the session so far;
+// Ctrl+F1 shows these keys over the picture (the program has no command on Ctrl+F1 or Ctrl+F8:
+// it only refused them).
+enum class HostKey {
+  none, save, save_bare, undo, redo, screenshot, sound_recording, video_recording, input_record, host_keys, timelapse
+};
 
 // The host key that character `c` (as the layout produced it: 'Z' for Shift+z) with these
 // modifiers is, or none.

@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, 12> k_host_keys = {
     "Ctrl+F6                      record the sound on/off",
     "Ctrl+Shift+F5, Ctrl+Alt+F5   record the screen on/off",
     "Ctrl+F7                      the input so far as a script",
+    "Ctrl+F8                      the time-lapse of the drawing so far",
     "Alt+Enter                    fullscreen on/off",
     "Ctrl+F1                      this list on/off",
     "Ctrl+Alt alone               the keyboard to the desktop and back",
