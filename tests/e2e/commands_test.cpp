@@ -138,7 +138,7 @@ TEST(FillMaskKeys, alt_f4_selects_the_picked_mask_and_alt_f5_the_solid_fill) {
 TEST(RefusedKeys, every_key_without_a_command_warbles_once_and_changes_nothing) {
   const std::vector<std::string> keys = {
       "F7",      "F10",     "F11",      "F12",     "Alt+F7",  "Shift+F1", "Shift+F2", "Shift+F7",
-      "Ctrl+F8", "Ctrl+F4", "Ctrl+F10",
+      "Ctrl+F9", "Ctrl+F4", "Ctrl+F10",
       "Up",      "Down",     "PgUp",    "PgDn",    "End",      "Ins",      "Enter",
       "Space",   "Tab",     "Backspace", "q",      "1",       "G",        "Ctrl+r",   "Alt+r",
       "Shift+Tab",

@@ -89,7 +89,8 @@ TEST(Keys, host_keys_are_classified_once_for_both_backends) {
       {NamedKey::f5, k_plain, HostKey::none},          {NamedKey::f5, k_alt, HostKey::none},
       {NamedKey::f5, ctrl_shift, HostKey::video_recording}, {NamedKey::f6, ctrl_alt, HostKey::none},
       {NamedKey::f6, ctrl_shift, HostKey::none},       {NamedKey::f5, {true, true, true}, HostKey::none},
-      {NamedKey::f7, ctrl_alt, HostKey::none},         {NamedKey::f8, k_ctrl, HostKey::none},
+      {NamedKey::f7, ctrl_alt, HostKey::none},         {NamedKey::f8, k_ctrl, HostKey::timelapse},
+      {NamedKey::f8, ctrl_alt, HostKey::none},         {NamedKey::f9, k_ctrl, HostKey::none},
       {NamedKey::enter, k_alt, HostKey::none},  // fullscreen is the window's own
       {NamedKey::f1, k_ctrl, HostKey::host_keys},      {NamedKey::f1, k_plain, HostKey::none},  // help
       {NamedKey::f1, ctrl_alt, HostKey::none},         {NamedKey::f1, ctrl_shift, HostKey::none},
