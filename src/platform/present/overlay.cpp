@@ -11,7 +11,7 @@ namespace platform::present {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> k_host_keys = {
+constexpr std::array<std::string_view, 13> k_host_keys = {
     "Host keys (they never reach the program)",
     "Ctrl+S                       save the drawing",
     "Ctrl+Shift+S                 save it without its making",
