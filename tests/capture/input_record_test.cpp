@@ -124,5 +124,36 @@ TEST(InputRecord, a_dropped_file_is_a_comment_at_its_time) {
   EXPECT_EQ(record.script_text(1, 6000000, {}), "seed 1\nwait 5ms\n# a file was dropped here (not replayed): x.png\nwait 1ms\n");
 }
 
+TEST(InputRecord, input_at_a_sync_keeps_the_syncs_millisecond_and_in_a_key_read_its_nanosecond) {
+  Machine m;
+  InputRecord record(m.clock, &m.in_input_wait);
+  struct Heard {
+    uint64_t at_ns;
+    bool waiting;
+    uint64_t kept_ns;
+  };
+  const Heard heard[] = {
+      {1234567, false, 1000000},     // at a sync: its millisecond
+      {2000000, false, 2000000},
+      {5000123, true, 5000123},      // in a key read: exact
+      {5000900, false, 5000123},     // a sync after it in the same millisecond: never before it
+      {7999999, false, 7000000},
+      {9000001, true, 9000001},
+  };
+  for (const Heard& h : heard) {
+    m.clock.now_ns = h.at_ns;
+    m.in_input_wait = h.waiting;
+    record.heard_key('a', false);
+  }
+  RecordReader in(record.bytes());
+  RecordedEvent e;
+  for (const Heard& h : heard) {
+    ASSERT_TRUE(in.next(e));
+    EXPECT_EQ(e.t_ns, h.kept_ns) << h.at_ns;
+  }
+  EXPECT_FALSE(in.next(e));
+  EXPECT_FALSE(in.damaged());
+}
+
 }  // namespace
 }  // namespace platform

@@ -49,7 +49,7 @@ bool write_text(const std::string& path, const std::string& text, std::string& r
 }  // namespace
 
 Captures::Captures(Machine& m, HostServices& inner, CaptureOptions options)
-    : machine_(m), inner_(inner), options_(std::move(options)), record_(m.clock) {
+    : machine_(m), inner_(inner), options_(std::move(options)), record_(m.clock, &m.in_input_wait) {
   m.mouse.listener = &record_;
   m.console.listener = &record_;
   if (!options_.video_path.empty()) {

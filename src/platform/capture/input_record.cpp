@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine/backend.h"
 #include "platform/machine/console.h"
 
 namespace platform {
@@ -68,7 +69,8 @@ void InputRecord::put_signed(int64_t v) {
 }
 
 void InputRecord::begin(uint8_t kind) {
-  const uint64_t now = clock_.now_ns;
+  uint64_t now = clock_.now_ns;
+  if (in_input_wait_ != nullptr && !*in_input_wait_) now -= now % k_sync_interval_ns;
   put_unsigned(now >= last_ns_ ? now - last_ns_ : 0);
   last_ns_ = now > last_ns_ ? now : last_ns_;
   bytes_.push_back(kind);

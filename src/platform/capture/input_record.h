@@ -16,7 +16,13 @@ namespace platform {
 // constant mouse motion takes a few megabytes.
 class InputRecord final : public InputListener {
  public:
-  explicit InputRecord(const Clock& clock) : clock_(clock) {}
+  // With `in_input_wait` (the machine's flag), input heard at a backend's sync is kept at the
+  // sync's millisecond: a replay applies it at the first sync at or after its time, which is that
+  // same sync (syncs are a millisecond apart at the least), and the odd nanoseconds of each sync
+  // would otherwise be most of the record. Input heard while the program waits in a key read,
+  // where a replay jumps the clock to it, keeps its exact time.
+  explicit InputRecord(const Clock& clock, const bool* in_input_wait = nullptr)
+      : clock_(clock), in_input_wait_(in_input_wait) {}
 
   void heard_move(int x, int y) override;
   void heard_mickeys(int dx, int dy) override;
@@ -48,6 +54,7 @@ class InputRecord final : public InputListener {
   void put_signed(int64_t v);
 
   const Clock& clock_;
+  const bool* in_input_wait_;
   std::vector<uint8_t> bytes_;
   uint64_t last_ns_ = 0;
   int last_x_ = 0, last_y_ = 0;

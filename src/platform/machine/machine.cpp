@@ -68,6 +68,11 @@ void Machine::sync_backend() {
 
 void Machine::wait_for_input() {
   idle_watch.blocked_in_key_read(*this);
+  struct Waiting {
+    bool& flag;
+    explicit Waiting(bool& f) : flag(f) { flag = true; }
+    ~Waiting() { flag = false; }
+  } waiting(in_input_wait);
   backend_turn(*this, [this] { backend->wait_for_input(*this); });
 }
 

@@ -57,6 +57,9 @@ struct Machine {
   HostServices* host = nullptr;
   // What the program is doing (enter_phase, safe_point), for the host's services.
   Phase phase = Phase::starting;
+  // The backend waits for input in a blocked key read (Backend::wait_for_input), rather than
+  // taking its turn at a sync: input heard now comes at an exact time, not at a sync's.
+  bool in_input_wait = false;
   // The main loop's passes so far (safe_point): none while the program is still starting up, its
   // title included.
   uint64_t safe_points = 0;

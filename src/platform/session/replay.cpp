@@ -153,6 +153,7 @@ struct Replay::Engine final : Backend, HostServices {
     m.font_directory = settings_.font_directory;
     m.text_out = [](std::string_view) {};
     session_ = std::make_unique<Session>(std::string());
+    session_->keep_nothing();
     input_ = std::make_unique<RecordReader>(r.input);
     files_used_ = 0;
     m.backend = this;
@@ -269,8 +270,10 @@ struct Replay::Engine final : Backend, HostServices {
     wake_.wait(lock, [this] { return go_; });
     if (quitting_ || target_run_ != run_) throw Unwind{};
     const uint64_t goal = target_end_ ? current().end_ns : target_ns_;
-    // Behind: from a kept moment, unless the latest one is where it stands already.
+    // Behind: from the latest moment kept before it. Far ahead, past a kept moment: from there.
     if (goal < m.clock.now_ns) throw Unwind{};
+    const Moment* ahead = latest_moment(run_, goal);
+    if (ahead != nullptr && ahead->machine.clock.now_ns > m.clock.now_ns + 2 * interval_ns_) throw Unwind{};
   }
 
   // ---- moments ----
@@ -286,8 +289,8 @@ struct Replay::Engine final : Backend, HostServices {
     moment.session = std::make_unique<Session>(*session_);
     moment.input = input_->place();
     moment.files_used = files_used_;
-    // The screen, and the session's copies of it (its last look, its history's base, a save's).
-    moment.bytes = 4 * k_screen_bytes + moment.globals.size() + sizeof(Moment);
+    // The screen, and the history's copies of it (its last look, its base).
+    moment.bytes = 3 * k_screen_bytes + moment.globals.size() + sizeof(Moment);
     moment_bytes_ += moment.bytes;
     moments_.emplace(std::make_pair(run_, now), std::move(moment));
     if (moment_bytes_ > settings_.moment_budget_bytes) thin_out();

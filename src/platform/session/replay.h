@@ -11,8 +11,8 @@
 //   replay.seek(replay.length_ns());        // the end: the saved picture, exactly
 //
 // Times are the making's: its runs end to end, each from its power-on (run_starts()). Going
-// forward plays on from where the replay stands; going back starts again from the nearest moment
-// kept at or before the target (the program's whole state at one of its safe points, kept every
+// forward plays on from where the replay stands (or from a moment kept far ahead, once played
+// there); going back starts again from the nearest moment kept at or before the target (the program's whole state at one of its safe points, kept every
 // few seconds of the making, thinned out to stay within a memory budget), so a seek anywhere
 // in an hour's making takes a fraction of a second. The program runs on a thread of the replay's,
 // which stands still between seeks: read machine() only between them, from one thread.
@@ -35,7 +35,7 @@ struct ReplaySettings {
   std::function<int()> program;   // the program's entry on the bound machine (app::quorlith_main)
   std::string font_directory;     // the bundled fonts, as the recording run had them
   uint64_t moment_interval_ns = uint64_t{5} * 1000000000;  // a moment kept this often, at first
-  size_t moment_budget_bytes = size_t{256} << 20;         // beyond it every other one goes
+  size_t moment_budget_bytes = size_t{384} << 20;         // beyond it every other one goes
 };
 
 class Replay {

@@ -333,6 +333,7 @@ void Session::ending(Machine& m) {
 // ---- what a save keeps --------------------------------------------------------------------
 
 void Session::keep(const Machine& m, bool force) {
+  if (!keeps_) return;
   const GraphicsState& g = m.graphics;
   if (!force && kept_ && kept_frame_ == g.frame_generation && kept_palette_ == g.palette_generation &&
       kept_buttons_ == m.mouse.button_bits && !key_since_kept_) {

@@ -48,6 +48,8 @@ class Session final : public HostServices {
   void resume_at_start(Snapshot session, const std::string& path, std::string message);
   // The same with the file as read, its making carried into this run's.
   void resume_at_start(OpenedFile file, const std::string& path, std::string message);
+  // A replay's session: nothing is ever saved, so no session is kept for a save.
+  void keep_nothing() { keeps_ = false; }
   // A file dropped on the window as the replay of a making opens it: already read, by its name.
   void open_read(Machine& m, const std::string& path, OpenedFile file);
   // Where a save's making comes from (none: saves keep no making, --no-making): the making of
@@ -106,6 +108,7 @@ class Session final : public HostServices {
   // The main loop read a key: the command it starts is a step of its own.
   bool key_command_ = false;
   bool ended_ = false;
+  bool keeps_ = true;
   int failures_ = 0;
   std::function<void(Machine&)> after_each_look_;
   std::function<std::optional<Making>(uint64_t)> making_;
