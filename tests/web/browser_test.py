@@ -756,13 +756,13 @@ def pasting_opens_a_picture(browser, base):
         check(inside and screen[46 * W + 147] != 4 and screen[76 * W + 107] != 4,
               "the pasted picture is drawn into the drawing area's corner, 40 by 30 pixels of its colour")
 
-        # A damaged file pasted (a file copied in a file manager comes with its name).
+        # A damaged file pasted (a file copied in a file manager comes with its name, spaces and all).
         count = browser.eval("Quorlith.messages.length")
         browser.eval("(function(){var d=new DataTransfer();"
-                     "d.items.add(new File([new Uint8Array([137,80,78,71,13,10,26,10,1,2,3])], 'broken.png', {type:'image/png'}));"
+                     "d.items.add(new File([new Uint8Array([137,80,78,71,13,10,26,10,1,2,3])], 'my broken (2).png', {type:'image/png'}));"
                      "Quorlith.canvas.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d, bubbles: true}));})()")
         said = message_after(browser, count)
-        check(said.startswith("cannot open broken.png") and "/opened" not in said,
+        check(said.startswith("cannot open my broken (2).png:") and "/opened" not in said,
               "a damaged picture pasted is refused by its own name (%s)" % said)
 
         # Typing text (the text tool, a press in the drawing area): Ctrl+V goes to the program.

@@ -467,11 +467,13 @@ var Quorlith = {
     e.returnValue = '';
   },
 
-  // A dropped or chosen file opens like --open: it is put into the file system first, in the
-  // folder the program works in, so that its messages name the file as the user knows it.
+  // A dropped, chosen or pasted file opens like --open: it is put into the file system first, in
+  // the folder the program works in, so that its messages name the file as the user knows it
+  // (spaces and brackets too; what a message would show otherwise than typed, a '/' and a
+  // leading '.' become '_').
   openFile: function(file) {
     file.arrayBuffer().then(function(bytes) {
-      var name = file.name.replace(/[^\w.\-]/g, '_').replace(/^\./, '_').slice(0, 200) || 'picture.png';
+      var name = file.name.replace(/[^ -~]|[\/\\"]/g, '_').replace(/^\./, '_').slice(0, 200) || 'picture.png';
       FS.mkdirTree('/opened');
       FS.chdir('/opened');
       FS.writeFile(name, new Uint8Array(bytes));
