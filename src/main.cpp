@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -35,7 +36,9 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/session/autosave.h"
 #include "platform/session/making.h"
+#include "platform/session/replay.h"
 #include "platform/session/session.h"
+#include "platform/session/session_file.h"
 #include "platform/sdl/ending_signals.h"
 #include "replay_launch.h"
 
@@ -511,6 +514,45 @@ bool write_outputs(const platform::Machine& m, const Options& o, platform::Audio
   return all_written;
 }
 
+// Whether the file begins as a PNG does (a saved drawing), else it is taken for a script.
+bool is_png_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[8] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// A saved file's making, or the reason there is none.
+std::optional<platform::Making> making_of(const std::string& path, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  platform::OpenedFile file;
+  if (!platform::read_file(path, bytes, reason) || !platform::decode_session_png(bytes, file, reason)) return std::nullopt;
+  if (!file.session) {
+    reason = "it was not saved by Quorlith";
+  } else if (!file.making_error.empty()) {
+    reason = file.making_error;
+  } else if (!file.making || file.making->runs.empty()) {
+    reason = "it holds no making (saved with Ctrl+Shift+S or --no-making)";
+  } else {
+    return std::move(file.making);
+  }
+  return std::nullopt;
+}
+
+// The exit status of a time-lapse, its failure said on stderr.
+int timelapse_status(platform::TimelapseOutcome outcome, const std::string& from, const std::string& to,
+                     const std::string& reason) {
+  if (outcome == platform::TimelapseOutcome::making_refused) {
+    std::fprintf(stderr, "quorlith: no time-lapse of %s: %s\n", from.c_str(), reason.c_str());
+    return k_session_refused;
+  }
+  if (outcome == platform::TimelapseOutcome::not_written) {
+    std::fprintf(stderr, "quorlith: cannot write the time-lapse %s: %s\n", to.c_str(), reason.c_str());
+    return k_output_failed;
+  }
+  return 0;
+}
+
 // Whether a script presses the keys of undo or redo (a making that does needs the session's
 // history replayed with it).
 bool script_undoes(const std::string& path) {
@@ -536,6 +578,34 @@ int run_timelapse(Options& o, const char* argv0) {
     std::fprintf(stderr, "quorlith: %s already exists (a time-lapse never replaces a file)\n", to.c_str());
     return k_output_failed;
   }
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  int shown = -1;
+  std::function<void(double)> progress;
+  if (terminal) {
+    progress = [&shown, &from](double share) {
+      const int percent = static_cast<int>(std::min(share, 1.0) * 100.0);
+      if (percent == shown) return;
+      shown = percent;
+      std::fprintf(stderr, "\rquorlith: time-lapse of %s: %d%%", from.c_str(), percent);
+      std::fflush(stderr);
+    };
+  }
+  platform::TimelapseLength length;
+  if (o.timelapse_length_ns) length.total_ns = *o.timelapse_length_ns;
+  std::string reason;
+  platform::TimelapseOutcome outcome{};
+  if (is_png_file(o.timelapse_from)) {
+    // A saved drawing: its making, played by the replay of makings.
+    std::optional<platform::Making> making = making_of(o.timelapse_from, reason);
+    if (!making) {
+      std::fprintf(stderr, "quorlith: no time-lapse of %s: %s\n", from.c_str(), reason.c_str());
+      return 2;
+    }
+    outcome = platform::render_making_timelapse(std::move(*making), {app::quorlith_main, font_directory(o, argv0)},
+                                                length, progress, o.timelapse_to, reason);
+    if (terminal) std::fputc('\n', stderr);
+    return timelapse_status(outcome, from, to, reason);
+  }
   platform::ScriptError error;
   std::unique_ptr<platform::ScriptPlayer> script = platform::ScriptPlayer::load(o.timelapse_from, error, o.output_dir);
   if (!script) {
@@ -549,30 +619,11 @@ int run_timelapse(Options& o, const char* argv0) {
   run.undoes = script_undoes(o.timelapse_from);
   run.configure = [&o, argv0](platform::Machine& m) { configure(m, o, argv0); };
   run.program = [] { return app::quorlith_main(); };
-  if (o.timelapse_length_ns) run.length.total_ns = *o.timelapse_length_ns;
-  const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  int shown = -1;
-  if (terminal) {
-    run.progress = [&shown, &from](double share) {
-      const int percent = static_cast<int>(std::min(share, 1.0) * 100.0);
-      if (percent == shown) return;
-      shown = percent;
-      std::fprintf(stderr, "\rquorlith: time-lapse of %s: %d%%", from.c_str(), percent);
-      std::fflush(stderr);
-    };
-  }
-  std::string reason;
-  const platform::TimelapseOutcome outcome = platform::render_timelapse(run, o.timelapse_to, reason);
+  run.length = length;
+  run.progress = progress;
+  outcome = platform::render_timelapse(run, o.timelapse_to, reason);
   if (terminal) std::fputc('\n', stderr);
-  if (outcome == platform::TimelapseOutcome::making_refused) {
-    std::fprintf(stderr, "quorlith: no time-lapse of %s: %s\n", from.c_str(), reason.c_str());
-    return k_session_refused;
-  }
-  if (outcome == platform::TimelapseOutcome::not_written) {
-    std::fprintf(stderr, "quorlith: cannot write the time-lapse %s: %s\n", to.c_str(), reason.c_str());
-    return k_output_failed;
-  }
-  return 0;
+  return timelapse_status(outcome, from, to, reason);
 }
 
 }  // namespace

@@ -97,11 +97,11 @@ std::string stroke(int x1, int y1, int x2, int y2) {
   return s + "wait 30ms\nrelease left\nwait idle\n";
 }
 
-// A drawing made in the run, saved (Ctrl+S) and its making kept: the run, and the file the
-// time-lapse is made of.
+// A drawing made in the run, saved (Ctrl+S, the file carries its making) and its input record
+// written (Ctrl+F7): the run, and the files a time-lapse is made of.
 struct Made {
   RunResult run;
-  fs::path making, saved;
+  fs::path record, saved;
 };
 
 Made make_drawing(const std::string& drawing) {
@@ -110,13 +110,16 @@ Made make_drawing(const std::string& drawing) {
                         {"--save-dir", "saves", "--capture-dir", "caps", "--seed", "7"});
   const std::vector<fs::path> records = files_in(made.run.file("caps"), ".txt");
   const std::vector<fs::path> saves = files_in(made.run.file("saves"), ".png");
-  if (records.size() == 1) made.making = records[0];
+  if (records.size() == 1) made.record = records[0];
   if (saves.size() == 1) made.saved = saves[0];
   return made;
 }
 
-RunResult timelapse(const Made& made, const std::string& out, const std::vector<std::string>& more = {}) {
-  std::vector<std::string> args = {"--timelapse", made.making.string(), out};
+enum class From { saved_file, input_record };
+
+RunResult timelapse(const Made& made, const std::string& out, const std::vector<std::string>& more = {},
+                    From from = From::saved_file) {
+  std::vector<std::string> args = {"--timelapse", (from == From::saved_file ? made.saved : made.record).string(), out};
   args.insert(args.end(), more.begin(), more.end());
   return run_binary_in(made.run.dir, args);
 }
@@ -125,30 +128,43 @@ const std::string k_drawing = after_title() + stroke(300, 200, 420, 330) + pick(
                               stroke(200, 250, 260, 300) + "key f\nwait idle\n" + pick(5) + click(410, 320);
 
 TEST(Timelapse, ends_on_the_saved_picture_held_two_seconds_after_the_drawing_grew) {
-  // With an undo and a redo the replay keeps the session's history, without them none.
-  for (const std::string& drawing : {k_drawing, k_drawing + stroke(150, 100, 250, 200) + "key Ctrl+Z\nwait idle\n" +
-                                                    "key Ctrl+Z\nwait idle\nkey Ctrl+Y\nwait idle\n"}) {
-    const Made made = make_drawing(drawing);
+  struct Case {
+    std::string drawing;
+    From from;
+    const char* what;
+  };
+  const std::string undone = k_drawing + stroke(150, 100, 250, 200) + "key Ctrl+Z\nwait idle\nkey Ctrl+Z\nwait idle\n" +
+                             "key Ctrl+Y\nwait idle\n";
+  for (const Case& c : {
+           Case{k_drawing, From::saved_file, "a saved file"},
+           Case{undone, From::saved_file, "a saved file, undone and redone"},
+           // Saved from a dialog: the file keeps the drawing as it was before it.
+           Case{k_drawing + "key Alt+F10\nwait idle\n", From::saved_file, "a file saved from a dialog"},
+           // The input record replays without the session unless it undoes.
+           Case{k_drawing, From::input_record, "an input record"},
+           Case{undone, From::input_record, "an input record, undone and redone"},
+       }) {
+    const Made made = make_drawing(c.drawing);
     ASSERT_EQ(made.run.status, 0) << made.run.err;
-    ASSERT_FALSE(made.making.empty());
+    ASSERT_FALSE(made.record.empty());
     ASSERT_FALSE(made.saved.empty());
-    const RunResult r = timelapse(made, "out.gif");
-    ASSERT_EQ(r.status, 0) << r.err;
+    const RunResult r = timelapse(made, "out.gif", {}, c.from);
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, "") << "no progress line off a terminal";
     EXPECT_EQ(r.out, "");
 
     const std::optional<Played> gif = play_gif(made.run.file("out.gif"));
     const std::optional<Screenshot> saved = read_png(made.saved);
-    ASSERT_TRUE(gif && saved);
+    ASSERT_TRUE(gif && saved) << c.what;
     EXPECT_EQ(gif->width, saved->width);
     EXPECT_EQ(gif->height, saved->height);
-    EXPECT_TRUE(gif->pictures.back() == colors_of(*saved)) << "the last frame is the saved picture";
-    EXPECT_GE(gif->delays_cs.back(), 200);
+    EXPECT_TRUE(gif->pictures.back() == colors_of(*saved)) << c.what << ": the last frame is the saved picture";
+    EXPECT_GE(gif->delays_cs.back(), 200) << c.what;
     // It grew: the first frame shows nothing of the first stroke (whose corner is where it was
     // let go), and pictures come between it and the end.
-    ASSERT_GE(gif->pictures.size(), 4u);
+    ASSERT_GE(gif->pictures.size(), 4u) << c.what;
     const size_t corner = static_cast<size_t>(330 - k_area_top - 1) * gif->width + (420 - k_area_left - 1);
-    EXPECT_NE(gif->pictures.front()[corner], gif->pictures.back()[corner]);
+    EXPECT_NE(gif->pictures.front()[corner], gif->pictures.back()[corner]) << c.what;
   }
 }
 
@@ -182,8 +198,9 @@ TEST(Timelapse, cuts_idle_stretches_short_so_a_minutes_pause_and_a_few_seconds_g
   const Made long_pause = make_drawing(drawing("60s"));
   ASSERT_EQ(short_pause.run.status, 0) << short_pause.run.err;
   ASSERT_EQ(long_pause.run.status, 0) << long_pause.run.err;
-  ASSERT_EQ(timelapse(short_pause, "out.gif").status, 0);
-  ASSERT_EQ(timelapse(long_pause, "out.gif").status, 0);
+  ASSERT_EQ(timelapse(short_pause, "out.gif", {}, From::input_record).status, 0);
+  ASSERT_EQ(timelapse(long_pause, "out.gif", {}, From::input_record).status, 0);
+  ASSERT_EQ(timelapse(long_pause, "saved.gif").status, 0);
   const std::optional<Played> a = play_gif(short_pause.run.file("out.gif"));
   const std::optional<Played> b = play_gif(long_pause.run.file("out.gif"));
   ASSERT_TRUE(a && b);
@@ -192,6 +209,9 @@ TEST(Timelapse, cuts_idle_stretches_short_so_a_minutes_pause_and_a_few_seconds_g
   // Kept whole, the minute would hold one picture for nearly all of the drawing's 18 seconds.
   ASSERT_GE(b->delays_cs.size(), 2u);
   EXPECT_LT(*std::max_element(b->delays_cs.begin(), b->delays_cs.end() - 1), 1800 / 4);
+  const std::optional<Played> saved = play_gif(long_pause.run.file("saved.gif"));
+  ASSERT_TRUE(saved && saved->delays_cs.size() >= 2);
+  EXPECT_LT(*std::max_element(saved->delays_cs.begin(), saved->delays_cs.end() - 1), 1800 / 4) << "from the file";
 }
 
 TEST(Timelapse, refuses_what_it_cannot_make_and_leaves_every_file_as_it_was) {
@@ -202,12 +222,19 @@ TEST(Timelapse, refuses_what_it_cannot_make_and_leaves_every_file_as_it_was) {
   fs::create_symlink(dir / "nowhere", dir / "link.gif");
   { std::ofstream(dir / "garbage.txt") << "\x01\x02 not a making\n"; }
   { std::ofstream(dir / "title.txt") << "seed 1\nwait 1s\n"; }
+  // The saved file, its making's bytes damaged; and a picture of the screen, which no session holds.
+  std::string damaged = read_bytes(made.saved);
+  const size_t chunk = damaged.find("qoMK");
+  ASSERT_NE(chunk, std::string::npos);
+  damaged[chunk + 30] = static_cast<char>(damaged[chunk + 30] ^ 0x55);
+  { std::ofstream(dir / "damaged.png", std::ios::binary) << damaged; }
+  fs::copy_file(dir / ".final.png", dir / "screen.png");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string says;
   };
-  const std::string making = made.making.string();
+  const std::string making = made.saved.string();
   for (const Case& c : {
            Case{{"--timelapse", making, "taken.gif"}, 3, "taken.gif already exists (a time-lapse never replaces a file)"},
            Case{{"--timelapse", making, "link.gif"}, 3, "link.gif already exists"},
@@ -215,6 +242,8 @@ TEST(Timelapse, refuses_what_it_cannot_make_and_leaves_every_file_as_it_was) {
            Case{{"--timelapse", "absent.txt", "out.gif"}, 2, "absent.txt"},
            Case{{"--timelapse", "garbage.txt", "out.gif"}, 2, "garbage.txt:1:"},
            Case{{"--timelapse", "title.txt", "out.gif"}, 4, "never reaches the drawing"},
+           Case{{"--timelapse", "damaged.png", "out.gif"}, 2, "no time-lapse of damaged.png: its making is damaged"},
+           Case{{"--timelapse", "screen.png", "out.gif"}, 2, "no time-lapse of screen.png: it was not saved by Quorlith"},
            Case{{"--timelapse", making}, 2, "--timelapse needs FILE and OUT.gif"},
            Case{{"--timelapse", making, "out.gif", "--length", "2s"}, 2, "bad value \"2s\" for --length"},
            Case{{"--timelapse", making, "out.gif", "--length", "ten"}, 2, "bad value \"ten\" for --length"},
@@ -224,6 +253,18 @@ TEST(Timelapse, refuses_what_it_cannot_make_and_leaves_every_file_as_it_was) {
     EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.says << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+  // Saved without its making (Ctrl+Shift+S).
+  const RunResult bare = run_script(after_title() + stroke(300, 200, 420, 330) + "key Ctrl+Shift+S\nwait 50ms\n",
+                                    {"--save-dir", "saves"});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  const std::vector<fs::path> bare_saves = files_in(bare.file("saves"), ".png");
+  ASSERT_EQ(bare_saves.size(), 1u);
+  const RunResult no_making = run_binary_in(bare.dir, {"--timelapse", bare_saves[0].string(), "out.gif"});
+  EXPECT_EQ(no_making.status, 2);
+  EXPECT_NE(no_making.err.find("it holds no making (saved with Ctrl+Shift+S or --no-making)"), std::string::npos)
+      << no_making.err;
+  EXPECT_FALSE(fs::exists(bare.file("out.gif")));
+
   EXPECT_EQ(read_bytes(dir / "taken.gif"), "mine");
   EXPECT_TRUE(fs::is_symlink(dir / "link.gif"));
   EXPECT_FALSE(fs::exists(dir / "nowhere"));

@@ -13,6 +13,7 @@
 #include "platform/host/output_file.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
+#include "platform/session/replay.h"
 #include "platform/session/session.h"
 
 namespace platform {
@@ -257,6 +258,49 @@ TimelapseOutcome render_timelapse(const TimelapseRun& run, const std::string& ou
     palette = m->graphics.palette;
   }
   return frames->write(out, screen, palette, error) ? TimelapseOutcome::written : TimelapseOutcome::not_written;
+}
+
+TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
+                                         const std::function<void(double)>& progress, const std::string& out_path,
+                                         std::string& error) {
+  OutputFile out(out_path, Replacing::never);
+  if (!out.ok()) {
+    error = out.result().reason;
+    return TimelapseOutcome::not_written;
+  }
+  ReplaySettings forward = settings;
+  // Played forward once: no moment to go back to is worth keeping.
+  forward.moment_interval_ns = UINT64_MAX / 2;
+  Replay replay(std::move(making), forward);
+  std::unique_ptr<TimelapseFrames> frames;
+  const uint64_t end = replay.length_ns();
+  for (uint64_t t = 0; t < end && !replay.failure(); t += k_look_interval_ns / 2) {
+    replay.seek(t);
+    const Machine& m = replay.machine();
+    if (progress) progress(static_cast<double>(t) / static_cast<double>(end));
+    // Each run's title is no part of the drawing.
+    if (m.safe_points == 0) continue;
+    if (!frames) {
+      const auto& a = m.program_snapshot.drawing_area;
+      frames = std::make_unique<TimelapseFrames>(a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, length);
+    }
+    frames->observe(m.graphics, replay.position_ns());
+  }
+  replay.seek(end);
+  if (progress) progress(1.0);
+  if (std::optional<std::string> failure = replay.failure()) {
+    error = "its replay stopped: " + *failure;
+    return TimelapseOutcome::making_refused;
+  }
+  const Machine& m = replay.machine();
+  if (!frames) {
+    error = "the making never reaches the drawing (it ends during the title)";
+    return TimelapseOutcome::making_refused;
+  }
+  // At its end the replay stands where the file's session was kept: the saved picture.
+  const std::vector<uint8_t> screen(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
+  return frames->write(out, screen, m.graphics.palette, error) ? TimelapseOutcome::written
+                                                                : TimelapseOutcome::not_written;
 }
 
 }  // namespace platform

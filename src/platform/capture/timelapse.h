@@ -101,6 +101,15 @@ struct TimelapseRun {
 
 enum class TimelapseOutcome { written, making_refused, not_written };
 
+struct Making;
+struct ReplaySettings;
+
+// The same of a saved file's making, through the replay of makings (every run of it, the files
+// its runs opened, undo and redo), ending where the file's session was kept.
+TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
+                                         const std::function<void(double)>& progress, const std::string& out_path,
+                                         std::string& error);
+
 // Replays the making headless and writes its time-lapse into out_path (a new file); anything but
 // written comes with the reason.
 TimelapseOutcome render_timelapse(const TimelapseRun& run, const std::string& out_path, std::string& error);
