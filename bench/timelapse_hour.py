@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The time-lapse of an hour's making: writes an hour of continuous drawing as a script (a 125 Hz
 mouse that never rests: strokes of the shape tools and the brush, fills, colour and tool picks),
-then times `quorlith --timelapse` making its 20-second GIF and prints the figure.
+then times `quorlith --timelapse` making its 20-second GIF of it, and (with --saved) of the
+drawing the script's run saves at its end (the making in the file), and prints the figures.
 
-    bench/timelapse_hour.py [build/quorlith] [--minutes 60] [--undo] [--keep DIR]
+    bench/timelapse_hour.py [build/quorlith] [--minutes 60] [--undo] [--saved] [--keep DIR]
 """
 import argparse
 import os
@@ -64,6 +65,7 @@ def main():
     parser.add_argument("binary", nargs="?", default="build/quorlith")
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--undo", action="store_true", help="take one stroke in ten back with Ctrl+Z")
+    parser.add_argument("--saved", action="store_true", help="also from the saved file (its run takes minutes)")
     parser.add_argument("--keep", help="a directory to leave the script and the GIF in")
     args = parser.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="quorlith-timelapse-bench-")
@@ -74,15 +76,26 @@ def main():
         f.write(hour_script(args.minutes, 1, args.undo))
     if os.path.exists(out):
         os.remove(out)
-    start = time.monotonic()
-    run = subprocess.run([args.binary, "--timelapse", script, out], stderr=subprocess.PIPE, text=True)
-    seconds = time.monotonic() - start
-    if run.returncode != 0:
-        sys.stderr.write(run.stderr)
-        sys.exit(f"quorlith --timelapse failed with status {run.returncode}")
     undone = ", one stroke in ten undone" if args.undo else ""
-    print(f"time-lapse of {args.minutes} minutes of drawing{undone} ({os.path.getsize(script) / 1e6:.1f} MB of script): "
-          f"{seconds:.1f} s, {os.path.getsize(out) / 1e6:.2f} MB of GIF")
+    sources = [("script", script)]
+    if args.saved:
+        saves = os.path.join(work, "saves")
+        with open(script, "a") as f:
+            f.write("key Ctrl+S\nwait 100ms\n")
+        subprocess.run([args.binary, "--headless", "--script", script, "--save-dir", saves], check=True,
+                       stdout=subprocess.DEVNULL)
+        sources.append(("saved file", os.path.join(saves, sorted(os.listdir(saves))[0])))
+    for what, source in sources:
+        if os.path.exists(out):
+            os.remove(out)
+        start = time.monotonic()
+        run = subprocess.run([args.binary, "--timelapse", source, out], stderr=subprocess.PIPE, text=True)
+        seconds = time.monotonic() - start
+        if run.returncode != 0:
+            sys.stderr.write(run.stderr)
+            sys.exit(f"quorlith --timelapse failed with status {run.returncode}")
+        print(f"time-lapse of {args.minutes} minutes of drawing{undone}, from the {what} "
+              f"({os.path.getsize(source) / 1e6:.1f} MB): {seconds:.1f} s, {os.path.getsize(out) / 1e6:.2f} MB of GIF")
     if not args.keep:
         shutil.rmtree(work)
 

@@ -121,8 +121,8 @@ constexpr const char* k_usage =
     "  --no-grab              leave the desktop's keys (Alt+F4, Alt+Tab ...) to the desktop:\n"
     "                         the window takes the keyboard while it has the focus otherwise,\n"
     "                         Ctrl+Alt (pressed and let go alone) gives it back and takes it\n"
-    "  --timelapse FILE OUT.gif  the making of FILE (an input record, Ctrl+F7) as an\n"
-    "                         animated GIF, written as a new file, then end\n"
+    "  --timelapse FILE OUT.gif  the making of FILE (a saved drawing, or an input record)\n"
+    "                         as an animated GIF, written as a new file, then end\n"
     "  --length N[s|m]        the time-lapse's length (default 20s, 3s to 10m)\n"
     "  --                     end of the options: what follows is the file to open\n"
     "  --help                 show this help\n"
@@ -522,11 +522,10 @@ bool is_png_file(const std::string& path) {
   return in.gcount() == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-// A saved file's making, or the reason there is none.
-std::optional<platform::Making> making_of(const std::string& path, std::string& reason) {
+// A saved file, its session and its making; false with the reason when it has no making.
+bool making_of(const std::string& path, platform::OpenedFile& file, std::string& reason) {
   std::vector<uint8_t> bytes;
-  platform::OpenedFile file;
-  if (!platform::read_file(path, bytes, reason) || !platform::decode_session_png(bytes, file, reason)) return std::nullopt;
+  if (!platform::read_file(path, bytes, reason) || !platform::decode_session_png(bytes, file, reason)) return false;
   if (!file.session) {
     reason = "it was not saved by Quorlith";
   } else if (!file.making_error.empty()) {
@@ -534,9 +533,9 @@ std::optional<platform::Making> making_of(const std::string& path, std::string& 
   } else if (!file.making || file.making->runs.empty()) {
     reason = "it holds no making (saved with Ctrl+Shift+S or --no-making)";
   } else {
-    return std::move(file.making);
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 // The exit status of a time-lapse, its failure said on stderr.
@@ -596,13 +595,13 @@ int run_timelapse(Options& o, const char* argv0) {
   platform::TimelapseOutcome outcome{};
   if (is_png_file(o.timelapse_from)) {
     // A saved drawing: its making, played by the replay of makings.
-    std::optional<platform::Making> making = making_of(o.timelapse_from, reason);
-    if (!making) {
+    platform::OpenedFile file;
+    if (!making_of(o.timelapse_from, file, reason)) {
       std::fprintf(stderr, "quorlith: no time-lapse of %s: %s\n", from.c_str(), reason.c_str());
       return 2;
     }
-    outcome = platform::render_making_timelapse(std::move(*making), {app::quorlith_main, font_directory(o, argv0)},
-                                                length, progress, o.timelapse_to, reason);
+    outcome = platform::render_making_timelapse(std::move(*file.making), {app::quorlith_main, font_directory(o, argv0)},
+                                                length, progress, *file.session, o.timelapse_to, reason);
     if (terminal) std::fputc('\n', stderr);
     return timelapse_status(outcome, from, to, reason);
   }

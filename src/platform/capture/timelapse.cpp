@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/capture/input_record.h"
 #include "platform/capture/video_gif.h"
 #include "platform/host/output_file.h"
 #include "platform/host/script.h"
@@ -137,39 +138,110 @@ bool TimelapseFrames::write(OutputFile& out, const std::vector<uint8_t>& final_s
 
 namespace {
 
-// The headless run's way with time: scripted input when the clock reaches it, a blocking read
-// jumps to the next event, the end of the script switches the PC off.
+// What a replay plays: a script, or the record of a making's run.
+class ReplayInput {
+ public:
+  virtual ~ReplayInput() = default;
+  // Applies every event whose time has come; undo and redo go to `host`.
+  virtual void apply_due(Machine& m, HostServices& host) = 0;
+  virtual std::optional<uint64_t> next_event_ns() const = 0;
+  // When the machine is switched off.
+  virtual uint64_t end_ns() const = 0;
+};
+
+class ScriptInput final : public ReplayInput {
+ public:
+  explicit ScriptInput(ScriptPlayer& script) : script_(script) {}
+  // A script's host keys reach the machine's host by themselves.
+  void apply_due(Machine& m, HostServices&) override { script_.apply_due(m); }
+  std::optional<uint64_t> next_event_ns() const override { return script_.next_event_ns(); }
+  uint64_t end_ns() const override { return script_.exhausted() ? script_.end_ns() : UINT64_MAX; }
+
+ private:
+  ScriptPlayer& script_;
+};
+
+// The events as the making's run recorded them, fed as the window delivered them.
+class RecordInput final : public ReplayInput {
+ public:
+  explicit RecordInput(const MakingRun& run) : run_(run), reader_(run.input) {}
+
+  void apply_due(Machine& m, HostServices& host) override {
+    for (std::optional<RecordedEvent> e = peek(); e && e->t_ns <= m.clock.now_ns; e = peek()) {
+      RecordedEvent taken;
+      reader_.next(taken);
+      apply(m, host, taken);
+    }
+  }
+  std::optional<uint64_t> next_event_ns() const override {
+    std::optional<RecordedEvent> e = peek();
+    return e ? std::optional<uint64_t>(e->t_ns) : std::nullopt;
+  }
+  uint64_t end_ns() const override { return peek() ? UINT64_MAX : run_.end_ns; }
+
+ private:
+  std::optional<RecordedEvent> peek() const {
+    RecordReader copy = reader_;
+    RecordedEvent e;
+    if (!copy.next(e)) return std::nullopt;
+    return e;
+  }
+  static void apply(Machine& m, HostServices& host, const RecordedEvent& e) {
+    using Kind = RecordedEvent::Kind;
+    const int a = static_cast<int>(e.a), b = static_cast<int>(e.b);
+    switch (e.kind) {
+      case Kind::move: m.mouse.host_move_to(a, b); break;
+      case Kind::place: m.mouse.host_place(a, b); break;
+      case Kind::mickeys: m.mouse.host_mickeys(a, b); break;
+      case Kind::press: m.mouse.host_button(a, true); break;
+      case Kind::release: m.mouse.host_button(a, false); break;
+      case Kind::character: m.console.push_char(static_cast<uint8_t>(e.a)); break;
+      case Kind::extended: m.console.push_extended(static_cast<uint8_t>(e.a)); break;
+      case Kind::undo: host.host_key(m, HostKey::undo); break;
+      case Kind::redo: host.host_key(m, HostKey::redo); break;
+      case Kind::open:  // runs that open a file are played by the replay of makings
+      case Kind::note: break;
+    }
+    m.idle_watch.input_came(m.clock.now_ns);
+  }
+
+  const MakingRun& run_;
+  RecordReader reader_;
+};
+
+// The headless run's way with time: input when the clock reaches it, a blocking read jumps to
+// the next event, the end of the input switches the PC off.
 class ReplayBackend final : public Backend {
  public:
-  ReplayBackend(ScriptPlayer& script, const std::function<void(double)>& progress)
-      : script_(script), progress_(progress) {}
+  ReplayBackend(ReplayInput& input, const std::function<void(double)>& progress) : input_(input), progress_(progress) {}
 
   bool open_display(Machine&) override { return true; }
   void close_display(Machine&) override {}
 
   void sync(Machine& m) override {
     if (stop_signal != 0) throw PowerOff{};
-    script_.apply_due(m);
+    input_.apply_due(m, *m.host);
+    const uint64_t end = input_.end_ns();
     if (progress_ && m.clock.now_ns >= next_progress_ns_) {
       next_progress_ns_ = m.clock.now_ns + k_look_interval_ns;
-      progress_(script_.end_ns() > 0 ? static_cast<double>(m.clock.now_ns) / static_cast<double>(script_.end_ns()) : 1.0);
+      if (end != UINT64_MAX && end > 0) progress_(static_cast<double>(m.clock.now_ns) / static_cast<double>(end));
     }
-    if (script_.exhausted() && m.clock.now_ns >= script_.end_ns()) throw PowerOff{};
+    if (m.clock.now_ns >= end) throw PowerOff{};
   }
 
   void wait_for_input(Machine& m) override {
     if (stop_signal != 0) throw PowerOff{};
-    std::optional<uint64_t> next = script_.next_event_ns();
+    std::optional<uint64_t> next = input_.next_event_ns();
     if (!next) {
-      if (script_.end_ns() > m.clock.now_ns) m.clock.now_ns = script_.end_ns();
+      if (input_.end_ns() > m.clock.now_ns) m.clock.now_ns = input_.end_ns();
       throw PowerOff{};
     }
     if (*next > m.clock.now_ns) m.clock.now_ns = *next;
-    script_.apply_due(m);
+    input_.apply_due(m, *m.host);
   }
 
  private:
-  ScriptPlayer& script_;
+  ReplayInput& input_;
   const std::function<void(double)>& progress_;
   uint64_t next_progress_ns_ = 0;
 };
@@ -214,6 +286,50 @@ class ReplayServices final : public HostServices {
   TimelapseLength length_;
 };
 
+
+// Plays `input` on a machine of its own that `configure` sets up, watching the drawing area;
+// the frames and the machine as the replay left it (or no frames when it never got past the title).
+struct Played {
+  std::unique_ptr<Machine> machine;
+  std::optional<Session> session;
+  std::unique_ptr<TimelapseFrames> frames;
+};
+
+void play(ReplayInput& input, const std::function<void(Machine&)>& configure, const std::function<int()>& program,
+          bool undoes, TimelapseLength length, const std::function<void(double)>& progress, Played& played) {
+  played.machine = std::make_unique<Machine>();  // large: the framebuffer lives in it
+  Machine& m = *played.machine;
+  MachineBinding binding(m);
+  if (configure) configure(m);
+  m.text_out = [](std::string_view) {};
+  if (undoes) played.session.emplace(".");
+  ReplayServices services(played.session ? &*played.session : nullptr, played.frames, length);
+  ReplayBackend backend(input, progress);
+  m.host = &services;
+  m.backend = &backend;
+  try {
+    program();
+  } catch (const PowerOff&) {
+  } catch (const WindowClosed&) {
+  }
+  m.backend = nullptr;
+  m.host = nullptr;
+  if (progress) progress(1.0);
+}
+
+// Whether a making's run undoes or redoes, and whether it opens a file.
+void scan_run(const MakingRun& run, bool& undoes, bool& opens) {
+  RecordReader reader(run.input);
+  RecordedEvent e;
+  undoes = opens = false;
+  while (reader.next(e)) {
+    undoes = undoes || e.kind == RecordedEvent::Kind::undo || e.kind == RecordedEvent::Kind::redo;
+    opens = opens || e.kind == RecordedEvent::Kind::open;
+  }
+}
+
+constexpr const char* k_never_drawn = "the making never reaches the drawing (it ends during the title)";
+
 }  // namespace
 
 TimelapseOutcome render_timelapse(const TimelapseRun& run, const std::string& out_path, std::string& error) {
@@ -223,83 +339,80 @@ TimelapseOutcome render_timelapse(const TimelapseRun& run, const std::string& ou
     error = out.result().reason;
     return TimelapseOutcome::not_written;
   }
-  auto m = std::make_unique<Machine>();  // large: the framebuffer lives in it
-  MachineBinding binding(*m);
-  if (run.configure) run.configure(*m);
-  m->text_out = [](std::string_view) {};
-  std::optional<Session> session;
-  if (run.undoes) session.emplace(".");
-  std::unique_ptr<TimelapseFrames> frames;
-  ReplayServices services(session ? &*session : nullptr, frames, run.length);
-  ReplayBackend backend(*run.script, run.progress);
-  m->host = &services;
-  m->backend = &backend;
-  try {
-    run.program();
-  } catch (const PowerOff&) {
-  } catch (const WindowClosed&) {
-  }
-  m->backend = nullptr;
-  m->host = nullptr;
-  if (run.progress) run.progress(1.0);
-  if (!frames) {
-    error = "the making never reaches the drawing (it ends during the title)";
+  ScriptInput input(*run.script);
+  Played played;
+  play(input, run.configure, run.program, run.undoes, run.length, run.progress, played);
+  if (!played.frames) {
+    error = k_never_drawn;
     return TimelapseOutcome::making_refused;
   }
-  // The last frame is the saved picture where there is one, else the drawing as a save would keep
-  // it (with a session), else as it stands.
-  std::vector<uint8_t> screen = run.final_screen;
-  std::array<uint32_t, 16> palette = run.final_palette;
-  if (std::optional<Snapshot> saved; screen.empty() && session && (saved = session->snapshot_to_save(*m))) {
+  // The last frame is the drawing as a save would keep it (with a session), else as it stands.
+  const Machine& m = *played.machine;
+  std::vector<uint8_t> screen(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
+  std::array<uint32_t, 16> palette = m.graphics.palette;
+  if (std::optional<Snapshot> saved = played.session ? played.session->snapshot_to_save(m) : std::nullopt) {
     screen = std::move(saved->screen);
     palette = saved->palette;
-  } else if (screen.empty()) {
-    screen.assign(m->graphics.fb.pixels.begin(), m->graphics.fb.pixels.end());
-    palette = m->graphics.palette;
   }
-  return frames->write(out, screen, palette, error) ? TimelapseOutcome::written : TimelapseOutcome::not_written;
+  return played.frames->write(out, screen, palette, error) ? TimelapseOutcome::written
+                                                           : TimelapseOutcome::not_written;
 }
 
 TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
-                                         const std::function<void(double)>& progress, const std::string& out_path,
-                                         std::string& error) {
+                                         const std::function<void(double)>& progress, const Snapshot& saved,
+                                         const std::string& out_path, std::string& error) {
   OutputFile out(out_path, Replacing::never);
   if (!out.ok()) {
     error = out.result().reason;
     return TimelapseOutcome::not_written;
   }
-  ReplaySettings forward = settings;
-  // Played forward once: no moment to go back to is worth keeping.
-  forward.moment_interval_ns = UINT64_MAX / 2;
-  Replay replay(std::move(making), forward);
   std::unique_ptr<TimelapseFrames> frames;
-  const uint64_t end = replay.length_ns();
-  for (uint64_t t = 0; t < end && !replay.failure(); t += k_look_interval_ns / 2) {
-    replay.seek(t);
-    const Machine& m = replay.machine();
-    if (progress) progress(static_cast<double>(t) / static_cast<double>(end));
-    // Each run's title is no part of the drawing.
-    if (m.safe_points == 0) continue;
-    if (!frames) {
-      const auto& a = m.program_snapshot.drawing_area;
-      frames = std::make_unique<TimelapseFrames>(a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, length);
+  bool undoes = false, opens = false;
+  if (making.runs.size() == 1) scan_run(making.runs[0], undoes, opens);
+  if (making.runs.size() == 1 && !opens) {
+    // One run that opened nothing: played here, its session kept only where it undoes.
+    const MakingRun& run = making.runs[0];
+    RecordInput input(run);
+    auto configure = [&run, &settings](Machine& m) {
+      m.clock.time_of_day_base = run.seed;
+      m.clock.cost_scale = run.cost_scale;
+      m.mouse.installed = run.mouse_installed;
+      m.mouse.buttons = run.mouse_buttons;
+      m.font_directory = settings.font_directory;
+    };
+    Played played;
+    play(input, configure, settings.program, undoes, length, progress, played);
+    frames = std::move(played.frames);
+  } else {
+    ReplaySettings forward = settings;
+    // Played forward once: no moment to go back to is worth keeping.
+    forward.moment_interval_ns = UINT64_MAX / 2;
+    Replay replay(std::move(making), forward);
+    const uint64_t end = replay.length_ns();
+    for (uint64_t t = 0; t < end && !replay.failure(); t += k_look_interval_ns / 2) {
+      replay.seek(t);
+      const Machine& m = replay.machine();
+      if (progress) progress(static_cast<double>(t) / static_cast<double>(end));
+      // Each run's title is no part of the drawing.
+      if (m.safe_points == 0) continue;
+      if (!frames) {
+        const auto& a = m.program_snapshot.drawing_area;
+        frames = std::make_unique<TimelapseFrames>(a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, length);
+      }
+      frames->observe(m.graphics, replay.position_ns());
     }
-    frames->observe(m.graphics, replay.position_ns());
+    if (progress) progress(1.0);
+    if (std::optional<std::string> failure = replay.failure()) {
+      error = "its replay stopped: " + *failure;
+      return TimelapseOutcome::making_refused;
+    }
   }
-  replay.seek(end);
-  if (progress) progress(1.0);
-  if (std::optional<std::string> failure = replay.failure()) {
-    error = "its replay stopped: " + *failure;
-    return TimelapseOutcome::making_refused;
-  }
-  const Machine& m = replay.machine();
   if (!frames) {
-    error = "the making never reaches the drawing (it ends during the title)";
+    error = k_never_drawn;
     return TimelapseOutcome::making_refused;
   }
-  // At its end the replay stands where the file's session was kept: the saved picture.
-  const std::vector<uint8_t> screen(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
-  return frames->write(out, screen, m.graphics.palette, error) ? TimelapseOutcome::written
+  // The film ends on the picture the file holds.
+  return frames->write(out, saved.screen, saved.palette, error) ? TimelapseOutcome::written
                                                                 : TimelapseOutcome::not_written;
 }
 

@@ -90,10 +90,6 @@ struct TimelapseRun {
   std::function<int()> program;
   // The making undoes or redoes: the replay keeps the session's history.
   bool undoes = false;
-  // The picture the making ends on, as the whole screen's indices and its VGA palette (a saved
-  // file's picture); empty: the screen as the replay leaves it.
-  std::vector<uint8_t> final_screen;
-  std::array<uint32_t, 16> final_palette{};
   TimelapseLength length;
   // Called now and then with the share of the making replayed so far (0 to 1).
   std::function<void(double)> progress;
@@ -103,12 +99,15 @@ enum class TimelapseOutcome { written, making_refused, not_written };
 
 struct Making;
 struct ReplaySettings;
+struct Snapshot;
 
-// The same of a saved file's making, through the replay of makings (every run of it, the files
-// its runs opened, undo and redo), ending where the file's session was kept.
+// The same of a saved file's making, ending on the file's own picture (`saved`, its session). A
+// making of one run that opened nothing is replayed as a script is (the session kept only where
+// it undoes: fast); any other goes through the replay of makings (every run of it, the files its
+// runs opened, undo and redo).
 TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
-                                         const std::function<void(double)>& progress, const std::string& out_path,
-                                         std::string& error);
+                                         const std::function<void(double)>& progress, const Snapshot& saved,
+                                         const std::string& out_path, std::string& error);
 
 // Replays the making headless and writes its time-lapse into out_path (a new file); anything but
 // written comes with the reason.
