@@ -876,11 +876,15 @@ def the_page_installs_and_works_offline(browser, web_dir):
                 js.write("\n// another build\n")
             subprocess.run([sys.executable, OFFLINE_FILES, "worker", os.path.join(os.path.dirname(OFFLINE_FILES), "sw.js.in"),
                             os.path.join(tmp, "sw.js"), tmp] + [f for f in PAGE_FILES if f != "sw.js"], check=True)
+            # Built a while later: the server's dates (whole seconds) say the files have changed.
+            later = time.time() + 5
+            for name in ("quorlith.js", "sw.js"):
+                os.utime(os.path.join(tmp, name), (later, later))
             server = ThreadingHTTPServer(("127.0.0.1", port), partial(QuietHandler, directory=tmp))
             threading.Thread(target=server.serve_forever, daemon=True).start()
             browser.open(base)
             replaced = browser.wait_for("caches.keys().then(function(k) { return k.length === 1 && k[0] !== %s && k[0]; })"
-                                        % json.dumps(first[0] if first else ""), 10)
+                                        % json.dumps(first[0] if first else ""), 20)
             check(bool(replaced), "a new build's worker replaces the old cache with its own (%s)" % replaced)
         finally:
             if server:
