@@ -8,6 +8,9 @@ Serves build-web/ on a local port, loads the page and checks that
   - real mouse and key events reach the program: a colour pick, a drawn rectangle, F6, Esc then N;
   - touch on a phone-sized screen: a tap, a finger drag that releases, every cancel path
     releasing, a long press and a two-finger tap as the right button;
+  - on a phone upright and on its side and on a tablet: the screen as large as fits beside the
+    command bar, crisp, every button finger-sized, a tap ending the title; on the phone every
+    command bar button reaching the program and text typed into its field appearing;
   - the page's own parts: its favicon, the canvas's label, the screen hidden at the end, a
     file:// start that says how to serve the page, a warning before leaving unsaved work, a
     browser without WebAssembly SIMD told so;
@@ -47,7 +50,7 @@ from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 SKIP = 77
 W, H = 640, 480
 PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data", "quorlith-icon.png",
-              "quorlith.webmanifest", "sw.js"] + ["icons/%d.png" % size for size in (48, 128, 192, 256, 512)]
+              "quorlith.css", "quorlith.webmanifest", "sw.js"] + ["icons/%d.png" % size for size in (48, 128, 192, 256, 512)]
 OFFLINE_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "platform", "web",
                              "offline_files.py")
 failures = []
@@ -118,6 +121,7 @@ class Browser:
         self.next_id = 0
         self.errors = []
         self.dialogs = []  # the dialogs the page opened (each accepted), by type
+        self.file_choosers = []  # the file pickers the page opened, while they are intercepted
         self.send("Runtime.enable")
         self.send("Log.enable")
         self.send("Performance.enable")
@@ -139,6 +143,8 @@ class Browser:
                                str(params["exceptionDetails"].get("exception", {}).get("description", "")))
         elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
             self.errors.append(params["entry"].get("text", ""))
+        elif method == "Page.fileChooserOpened":
+            self.file_choosers.append(params)
 
     def send(self, method, **params):
         self.next_id += 1
@@ -213,6 +219,11 @@ class Browser:
             px, py = self.page_point(x, y)
             fingers.append({"x": px, "y": py, "id": i})
         self.send("Input.dispatchTouchEvent", type=kind, touchPoints=fingers)
+
+    def tap_page(self, x, y):
+        """A finger's tap at a point of the page (CSS pixels)."""
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 0}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def finger_drag(self, start, end, steps=5):
         """A finger pressed at start and moved to end, still down."""
@@ -891,6 +902,510 @@ def the_page_installs_and_works_offline(browser, web_dir):
                 stop(server)
 
 
+# ---- the command bar ----------------------------------------------------------------------------
+
+# The screens the page is tried on with touch: a phone upright and on its side, and a tablet.
+TOUCH_SCREENS = [(375, 667, 2), (667, 375, 2), (1024, 768, 1)]
+STARTED = urllib.parse.urlencode({"script": "wait 1s\nkey r\nwait 300ms\n", "seed": 3, "speed": "max"})
+# A script that ends while the title still waits for its key: the page is then the user's.
+AT_TITLE = urllib.parse.urlencode({"script": "wait 300ms\n", "seed": 3, "speed": "max"})
+
+
+def on_touch_screen(browser, size):
+    width, height, dpr = size
+    browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=dpr,
+                 mobile=dpr > 1)
+    browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+
+def off_touch_screen(browser):
+    browser.send("Emulation.setTouchEmulationEnabled", enabled=False)
+    browser.send("Emulation.clearDeviceMetricsOverride")
+
+
+def bar_button(group, label):
+    return '#commands .panel[aria-label="%s"] button[data-label="%s"]' % (group, label)
+
+
+def press_bar(browser, group, label):
+    """A finger's tap on the group's tab, then on the button (scrolled into view, as a person
+    scrolls the bar to it). A tap the browser took for something else (a long press, when the
+    machine is too busy to send the finger's lifting in time) is tapped again."""
+    for selector in ('#commands .tab[data-group="%s"]' % group, bar_button(group, label)):
+        at = browser.eval("(function(){var e=document.querySelector(%s); e.scrollIntoView({block:'nearest'});"
+                          "window.barClicked = false; e.addEventListener('click', function() { barClicked = true; },"
+                          " {once: true}); var r=e.getBoundingClientRect();"
+                          " return [r.left+r.width/2, r.top+r.height/2];})()" % json.dumps(selector))
+        for _ in range(2):
+            browser.tap_page(*at)
+            if browser.wait_for("window.barClicked", 3):
+                break
+
+
+def until(browser, test, timeout=5.0):
+    deadline = time.time() + timeout
+    while True:
+        if test(browser):
+            return True
+        if time.time() > deadline:
+            return False
+        time.sleep(0.05)
+
+
+class Seen:
+    """What the page showed before a press: the state, the screen, the audio queued, the files
+    offered, the messages, the canvas's rows under the title band (where the host keys show)."""
+    def __init__(self, browser):
+        self.state, self.screen = browser.state(), browser.screen()
+        self.audio = browser.eval("Quorlith.audioEnd")
+        self.downloads = browser.eval("Quorlith.downloads.length")
+        self.messages = browser.eval("Quorlith.messages.length")
+        self.rows = canvas_rows(browser, 48, 16)
+
+
+# What shows that a press reached the program: each a test of the page after it, given what it
+# showed before and the marks the steps took.
+def flips(name):
+    return lambda b, seen, marks: b.state()[name] == 1 - seen.state[name]
+
+
+def becomes(name, value):
+    return lambda b, seen, marks: b.state()[name] == value
+
+
+def goes_by(name, step):
+    return lambda b, seen, marks: b.state()[name] == (seen.state[name] + step) & 0xFFFF
+
+
+def screen_changes(b, seen, marks):
+    return b.screen() != seen.screen
+
+
+def title_band_changes(b, seen, marks):
+    return b.screen()[:46 * W] != seen.screen[:46 * W]
+
+
+def screen_is(mark):
+    return lambda b, seen, marks: b.screen() == marks[mark]
+
+
+def drawing_is(mark):
+    return lambda b, seen, marks: drawing(b.screen()) == drawing(marks[mark])
+
+
+def palette_changes(b, seen, marks):
+    return b.state()["palette"] != seen.state["palette"]
+
+
+def palette_is(mark):
+    return lambda b, seen, marks: b.state()["palette"] == marks[mark]
+
+
+def standard_palette(b, seen, marks):
+    s = b.state()
+    return s["palette"] == s["c_array3"] and seen.state["palette"] != s["c_array3"]
+
+
+def warbles(b, seen, marks):
+    return b.eval("Quorlith.audioEnd") > seen.audio
+
+
+def says_something(b, seen, marks):
+    return b.eval("Quorlith.messages.length") > seen.messages
+
+
+def offers(ending):
+    return lambda b, seen, marks: b.eval("Quorlith.downloads.length > %d && Quorlith.downloads[Quorlith.downloads."
+                                         "length-1].name.endsWith(%s)" % (seen.downloads, json.dumps(ending)))
+
+
+def host_keys_toggle(b, seen, marks):
+    return canvas_rows(b, 48, 16) != seen.rows
+
+
+def brush_size_by(step):
+    return lambda b, seen, marks: b.state()["bsize"] == seen.state["bsize"] + step
+
+
+def fills_with_a_pattern(b, seen, marks):
+    return seen.state["fillmask"] is None and b.state()["fillmask"] is not None
+
+
+def remap_with_no_rule(b, seen, marks):
+    s = b.state()
+    return s["type"] == 100 and s["mtype"] == -1
+
+
+def the_program_ends(b, seen, marks):
+    return b.eval("Quorlith.endedStatus") is not None
+
+
+# The steps before a press: each leaves marks for the checks.
+def mark_screen(name):
+    def step(b, marks):
+        marks[name] = b.screen()
+    return step
+
+
+def mark_palette(name):
+    def step(b, marks):
+        marks[name] = b.state()["palette"]
+    return step
+
+
+def draw_a_rectangle(b, marks):
+    """Colour 2 picked (green: Alt+F9's exchange of green and blue changes it) and a rectangle
+    dragged with a finger; the screen before and after marked."""
+    b.touch("touchStart", (280 + 22 * 2, 458))
+    b.touch("touchEnd")
+    until(b, lambda b: b.state()["draw_color"] == 2)
+    time.sleep(0.2)
+    marks["fresh"] = b.screen()
+    b.finger_drag((320, 200), (280, 170))
+    b.touch("touchEnd")
+    until(b, lambda b: drawing(b.screen()) != drawing(marks["fresh"]))
+    time.sleep(0.3)
+    marks["drawn"] = b.screen()
+
+
+def keep_the_save(b, marks):
+    """The newest download (the saved drawing) as a file, to open again."""
+    data = base64.b64decode(b.eval(
+        "fetch(Quorlith.downloads[Quorlith.downloads.length-1].url).then(r => r.arrayBuffer()).then(b => {"
+        "var s = ''; var u = new Uint8Array(b); for (var i = 0; i < u.length; i += 8192)"
+        " s += String.fromCharCode.apply(null, u.subarray(i, i + 8192)); return btoa(s); })"))
+    marks["saved_file"] = os.path.join(marks["tmp"], "saved.png")
+    open(marks["saved_file"], "wb").write(data)
+    marks["saved"] = b.screen()
+
+
+def then_press(group, label, wait=0.3):
+    def step(b, marks):
+        press_bar(b, group, label)
+        time.sleep(wait)
+    return step
+
+
+def steps(*actions):
+    def step(b, marks):
+        for action in actions:
+            action(b, marks)
+    return step
+
+
+def start_text(b, marks):
+    """The text tool ("A" on the tool column) and a tap where the text starts."""
+    b.touch("touchStart", (76, 120))
+    b.touch("touchEnd")
+    until(b, lambda b: b.state()["type"] == 8)
+    time.sleep(0.2)
+    b.touch("touchStart", (200, 250))
+    b.touch("touchEnd")
+    time.sleep(0.4)
+    marks["no_text"] = b.screen()
+
+
+def types_through_the_field(b, seen, marks):
+    """The Keyboard button focuses the text field (which brings up a device's keyboard); text put
+    into it as a device's keyboard puts it (input events) and a keyboard's keys reach the program."""
+    if b.eval("document.activeElement && document.activeElement.id") != "typing":
+        return False
+    b.send("Input.insertText", text="H")
+    if not until(b, lambda b: b.screen() != marks["no_text"]):
+        return False
+    time.sleep(0.3)
+    marks["H"] = b.screen()
+    b.key("i", "KeyI", 73, "i")
+    ok = until(b, lambda b: b.screen() != marks["H"])
+    time.sleep(0.3)
+    marks["Hi"] = b.screen()
+    return ok and b.eval("document.getElementById('typing').value") == ""
+
+
+def deletes_then_composes(b, seen, marks):
+    """Backspace takes the last letter away; a letter composed by an input method (shown while
+    composing, then committed) arrives once."""
+    if not until(b, lambda b: b.screen() == marks["H"]):
+        return False
+    b.send("Input.imeSetComposition", text="i", selectionStart=1, selectionEnd=1)
+    time.sleep(0.1)
+    b.send("Input.insertText", text="i")
+    return until(b, lambda b: b.screen() == marks["Hi"])
+
+
+def intercept_the_picker(b, marks):
+    b.send("Page.setInterceptFileChooserDialog", enabled=True)
+    del b.file_choosers[:]
+
+
+def opens_a_chosen_file(b, seen, marks):
+    """The Open button brings up the file picker; the file chosen there opens."""
+    # Each call to the browser reads the events that came before its answer.
+    if not until(b, lambda b: b.eval("1") and len(b.file_choosers) > 0):
+        return False
+    b.send("DOM.setFileInputFiles", files=[marks["saved_file"]], backendNodeId=b.file_choosers[0]["backendNodeId"])
+    b.send("Page.setInterceptFileChooserDialog", enabled=False)
+    return until(b, lambda b: drawing(b.screen()) == drawing(marks["saved"]))
+
+
+def clears_the_drawing(b, seen, marks):
+    now = drawing(b.screen())
+    return now != drawing(seen.screen) and 2 not in now
+
+
+# Every button of the command bar, pressed with a finger on a phone: what is done first, the
+# button (its group and key), and what shows that the program got it. In an order that gives each
+# key a place where it does something (Enter and the arrows in dialogs and the text, Y and N at
+# the quit prompt, F7 and F10 the program's refusal), and leaves the program as the next needs it.
+BAR_STEPS = [
+    (draw_a_rectangle, "Edit", "Ctrl+Z", drawing_is("fresh")),
+    (None, "Edit", "Ctrl+Y", drawing_is("drawn")),
+    (None, "Edit", "Ctrl+S", offers(".png")),
+    (keep_the_save, "Alt", "Alt+F9", palette_changes),
+    (None, "Keys", "Enter", palette_changes),  # the next step: colour 2 exchanged back
+    (then_press("Keys", "Esc"), "F1\u2013F10", "F6", flips("mirror_on")),  # after Esc ended the steps
+    (None, "F1\u2013F10", "F8", flips("soundon")),
+    (None, "F1\u2013F10", "F8", flips("soundon")),
+    (None, "F1\u2013F10", "F9", flips("clearscreen")),
+    (None, "F1\u2013F10", "F9", flips("clearscreen")),
+    (None, "F1\u2013F10", "F3", flips("scroll_flag")),
+    (None, "F1\u2013F10", "F5", palette_changes),
+    (None, "F1\u2013F10", "F4", standard_palette),  # ends the cycling, then its own command
+    (None, "F1\u2013F10", "F7", warbles),
+    (None, "F1\u2013F10", "F10", warbles),
+    (mark_screen("main"), "F1\u2013F10", "F1", screen_changes),
+    (None, "Keys", "End", screen_is("main")),
+    (None, "F1\u2013F10", "F2", title_band_changes),
+    (None, "F1\u2013F10", "F6", flips("mirror_on")),  # ends the title, then its own command
+    (None, "Keys", "\u2192", goes_by("linestyle", 3)),
+    (None, "Keys", "\u2190", goes_by("linestyle", -3)),
+    (mark_screen("main"), "Keys", "Home", screen_changes),
+    (None, "Keys", "Enter", screen_is("main")),
+    (mark_screen("main"), "Keys", "Esc", screen_changes),
+    (None, "Keys", "N", screen_is("main")),
+    (None, "Alt", "Alt+F3", screen_changes),
+    (mark_palette("mixed"), "Keys", "\u2193", palette_changes),
+    (None, "Keys", "\u2191", palette_is("mixed")),
+    (then_press("Keys", "Enter"), "Alt", "Alt+F10", screen_changes),
+    (None, "Ctrl", "Ctrl+\u2192", brush_size_by(1)),
+    (None, "Ctrl", "Ctrl+\u2190", brush_size_by(-1)),
+    (None, "Keys", "\u2192", screen_changes),
+    (None, "Keys", "End", lambda b, seen, marks: screen_changes(b, seen, marks) and
+        b.state()["bshape"] == seen.state["bshape"]),
+    (steps(then_press("Alt", "Alt+F10"), then_press("Keys", "\u2192")), "Keys", "Enter",
+        lambda b, seen, marks: b.state()["bshape"] != seen.state["bshape"]),
+    (None, "Alt", "Alt+F6", becomes("fill_on", 1)),
+    (None, "Alt", "Alt+F1", screen_changes),
+    (None, "Keys", "Esc", becomes("fill_on", 0)),
+    (None, "Alt", "Alt+F4", fills_with_a_pattern),
+    (None, "Alt", "Alt+F5", becomes("fillmask", None)),
+    (None, "Alt", "Alt+F8", becomes("type", 111)),
+    (None, "Ctrl", "Ctrl+F2", becomes("type", 666)),
+    (None, "Ctrl", "Ctrl+F3", becomes("type", 667)),
+    (None, "Alt", "Alt+F2", screen_changes),
+    (None, "Keys", "Esc", remap_with_no_rule),
+    (None, "Ctrl", "Ctrl+F1", host_keys_toggle),
+    (None, "Ctrl", "Ctrl+F1", host_keys_toggle),
+    (None, "Ctrl", "Ctrl+F5", offers(".png")),
+    (None, "Ctrl", "Ctrl+F6", says_something),
+    (None, "Ctrl", "Ctrl+F6", offers(".wav")),
+    (None, "Ctrl", "Ctrl+Shift+F5", says_something),
+    (None, "Ctrl", "Ctrl+Shift+F5", offers(".gif")),
+    (None, "Ctrl", "Ctrl+F7", offers(".txt")),
+    (start_text, "Keys", "Keyboard", types_through_the_field),
+    (None, "Keys", "Backspace", deletes_then_composes),
+    (steps(then_press("Keys", "Esc"), intercept_the_picker), "Edit", "Open", opens_a_chosen_file),
+    (None, "Keys", "Del", clears_the_drawing),
+    (None, "Keys", "Esc", screen_changes),
+    (None, "Keys", "Y", the_program_ends),
+]
+
+
+def every_bar_button_reaches_the_program(browser, base):
+    """On a phone, each of the command bar's buttons, pressed with a finger, reaches the program."""
+    browser.open(base + "?" + STARTED)
+    browser.wait_for("Quorlith.scriptFinished", 20)
+    time.sleep(0.2)
+    # Saves as downloads, which the steps read back (the save dialog has checks of its own).
+    browser.eval("window.showSaveFilePicker = undefined;")
+    pressed, marks = set(), {}
+    with tempfile.TemporaryDirectory() as tmp:
+        marks["tmp"] = tmp
+        for before, group, label, shows in BAR_STEPS:
+            if before:
+                before(browser, marks)
+            seen = Seen(browser)
+            press_bar(browser, group, label)
+            ok = until(browser, lambda b: shows(b, seen, marks))
+            check(ok, "the command bar's %s %s reaches the program" % (group, label))
+            pressed.add((group, label))
+            time.sleep(0.05)
+    every = browser.eval("Array.prototype.map.call(document.querySelectorAll('#commands .panel button[data-label]'),"
+                         " function(b){return [b.parentNode.getAttribute('aria-label'), b.dataset.label];})") or []
+    missed = [tuple(b) for b in every if tuple(b) not in pressed]
+    check(every and not missed, "every button of the command bar was pressed (%d; not: %s)" % (len(every), missed))
+
+
+LAYOUT_JS = """(function(){
+  function box(e) { var r = e.getBoundingClientRect(); return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                                                              width: r.width, height: r.height}; }
+  return {canvas: box(Quorlith.canvas), bar: box(CommandBar.element), toolbar: box(Quorlith.toolbar),
+          shown: !CommandBar.element.hidden, innerWidth: innerWidth, innerHeight: innerHeight,
+          dpr: devicePixelRatio, held: Quorlith.canvas.width, rendering: getComputedStyle(Quorlith.canvas).imageRendering,
+          scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth};
+})()"""
+
+SMALL_TARGETS_JS = """(function(){
+  var small = [];
+  var tabs = document.querySelectorAll('#commands .tab');
+  Array.prototype.forEach.call(document.querySelectorAll('#commands .panel'), function(panel, i) {
+    tabs[i].click();
+    Array.prototype.forEach.call(panel.querySelectorAll('button'), function(b) {
+      b.scrollIntoView({block: 'nearest'});
+      var r = b.getBoundingClientRect();
+      if (r.width < 44 || r.height < 44 || r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight)
+        small.push(b.dataset.label + ' ' + Math.round(r.width) + 'x' + Math.round(r.height) + '+' + Math.round(r.left) + '+' + Math.round(r.top));
+    });
+  });
+  tabs[0].click();
+  Array.prototype.forEach.call(document.querySelectorAll('#commands .tab, #toolbar button'), function(b) {
+    var r = b.getBoundingClientRect();
+    if (r.width < 44 || r.height < 44) small.push(b.textContent + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+  });
+  return small;
+})()"""
+
+
+def the_page_fits_the_screen(browser, size):
+    """The screen as large as fits with the command bar beside it (below in portrait), its pixels
+    square and crisp; every button a finger's size and on the screen."""
+    width, height, dpr = size
+    where = "%dx%d" % (width, height)
+    g = browser.eval(LAYOUT_JS)
+    c, bar, top = g["canvas"], g["bar"], g["toolbar"]
+    check(g["shown"], "%s: on a touch screen the command bar shows" % where)
+    portrait = height > width
+    if portrait:
+        placed = bar["top"] >= c["bottom"]
+        room_w, room_h = g["innerWidth"], bar["top"] - top["bottom"]
+    else:
+        placed = bar["left"] >= c["right"]
+        room_w, room_h = bar["left"], g["innerHeight"] - top["bottom"]
+    check(placed, "%s: the command bar is %s the screen" % (where, "below" if portrait else "beside"))
+    check(not g["scrolls"] and c["bottom"] <= g["innerHeight"] and bar["bottom"] <= g["innerHeight"] and
+          bar["right"] <= g["innerWidth"], "%s: the screen and the bar fit without scrolling" % where)
+    fills = max(c["width"] / room_w, c["height"] / room_h)
+    check(fills >= 0.9, "%s: the screen fills %.0f%% of the room's width or height (%.0fx%.0f of %.0fx%.0f)"
+          % (where, 100 * fills, c["width"], c["height"], room_w, room_h))
+    check(abs(c["width"] * 3 - c["height"] * 4) < 0.01, "%s: the PC's pixels stay square" % where)
+    shown = c["width"] * g["dpr"]
+    whole = g["held"] == W and abs(shown / W - round(shown / W)) < 1e-6 and g["rendering"] == "pixelated"
+    sharp = g["held"] % W == 0 and g["held"] >= shown and g["rendering"] == "auto"
+    check(whole or sharp, "%s: %.3f device pixels a pixel, %s" % (where, shown / W, "a whole multiple" if whole else
+          "enlarged %dx then reduced" % (g["held"] // W) if sharp else "neither whole nor sharp"))
+    small = browser.eval(SMALL_TARGETS_JS)
+    check(not small, "%s: every button is at least 44x44 CSS pixels and on the screen%s" %
+          (where, "" if not small else ": " + ", ".join(small[:6])))
+
+
+def a_tap_ends_the_title(browser, base, size):
+    """The title waits for a key; a tap ends it as `r` would (the tool it starts with), and the
+    tap presses nothing: the drawing stays as it was."""
+    where = "%dx%d" % size[:2]
+    browser.open(base + "?" + AT_TITLE)
+    browser.wait_for("Quorlith.scriptFinished", 20)
+    check(browser.wait_for("Module._web_title_waits() === 1", 5) is True, "%s: the title waits for its key" % where)
+    before = browser.screen()
+    browser.touch("touchStart", (400, 300))
+    browser.touch("touchEnd")
+    ended = browser.wait_for("Module._web_title_waits() === 0", 5)
+    time.sleep(0.4)
+    check(ended is True and browser.state()["type"] == 1 and drawing(browser.screen()) == drawing(before),
+          "%s: a tap ends the title, as r does, and draws nothing" % where)
+    browser.finger_drag((320, 200), (280, 170))
+    browser.touch("touchEnd")
+    check(until(browser, lambda b: drawing(b.screen()) != drawing(before)), "%s: then a finger draws" % where)
+
+
+def the_commands_button_hides_the_bar(browser):
+    """The toolbar's Commands button hides the bar (the screen grows) and shows it again."""
+    def tap_toggle():
+        r = browser.eval("(function(){var r=document.getElementById('command-toggle').getBoundingClientRect();"
+                         "return [r.left+r.width/2, r.top+r.height/2];})()")
+        browser.tap_page(*r)
+        time.sleep(0.2)
+    shown = browser.eval(LAYOUT_JS)
+    tap_toggle()
+    hidden = browser.eval(LAYOUT_JS)
+    tap_toggle()
+    again = browser.eval(LAYOUT_JS)
+    check(not hidden["shown"] and hidden["canvas"]["width"] >= shown["canvas"]["width"] and again["shown"] and
+          again["canvas"] == shown["canvas"], "the Commands button hides the bar and shows it again")
+
+
+def bar_and_touch_costs(browser):
+    """What the page's own handling of a finger's move and of a command bar press costs its main
+    thread, with the mouse's move beside them, and what the program's answer to a move costs
+    (printed, not held to a bound: speed is measured, not tested)."""
+    costs = browser.eval("""(function(){
+      var c = Quorlith.canvas, r = c.getBoundingClientRect(), n = 5000, i, t0, out = {};
+      var wake = Quorlith.wake;
+      function at(kind, x, y, type, target) {
+        (target || window).dispatchEvent(new PointerEvent(kind, {pointerId: type === 'touch' ? 91 : 1,
+          pointerType: type, isPrimary: true, buttons: 0, bubbles: true,
+          clientX: r.left + x * r.width / 640, clientY: r.top + y * r.height / 480}));
+      }
+      function moves(type) {
+        t0 = performance.now();
+        for (i = 0; i < n; ++i) at('pointermove', 300 + i % 100, 300 + i % 50, type);
+        return (performance.now() - t0) / n;
+      }
+      function dispatchOnly() {
+        var d = document.createElement('div');
+        t0 = performance.now();
+        for (i = 0; i < n; ++i) at('pointermove', 300 + i % 100, 300 + i % 50, 'touch', d);
+        return (performance.now() - t0) / n;
+      }
+      // The page's own work: the program is not woken, so it does not answer in between.
+      Quorlith.wake = function() {};
+      out.dispatch = dispatchOnly();
+      out.mouse = moves('mouse');
+      at('pointerdown', 300, 300, 'touch', c);
+      out.touch = moves('touch');
+      at('pointerup', 300, 300, 'touch');
+      t0 = performance.now();
+      for (i = 0; i < 200; ++i) CommandBar.press({key: 'F1', mods: 2});
+      out.press = (performance.now() - t0) / 200;
+      Quorlith.wake = wake;
+      n = 500;
+      out.answered = moves('mouse');
+      return out;
+    })()""")
+    print("      the page's own work for a finger's move %.4f ms, a mouse's %.4f ms, a command bar press %.4f ms"
+          " (the browser's dispatch of an event alone %.4f ms); the program's answer to a move %.3f ms" %
+          (costs["touch"] - costs["dispatch"], costs["mouse"] - costs["dispatch"], costs["press"],
+           costs["dispatch"], costs["answered"] - costs["mouse"]))
+
+
+def the_command_bar_on_touch_screens(browser, base):
+    """The page on a phone upright and on its side and on a tablet: it fits, a tap ends the title;
+    on the phone every command bar button reaches the program."""
+    try:
+        for size in TOUCH_SCREENS:
+            on_touch_screen(browser, size)
+            a_tap_ends_the_title(browser, base, size)
+            the_page_fits_the_screen(browser, size)
+            if size == TOUCH_SCREENS[0]:
+                the_commands_button_hides_the_bar(browser)
+                bar_and_touch_costs(browser)
+                every_bar_button_reaches_the_program(browser, base)
+        # Left here, where leaving asks (the last page was drawn on), so the next check's page is
+        # left as it expects.
+        browser.send("Page.navigate", url="about:blank")
+    finally:
+        off_touch_screen(browser)
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -936,6 +1451,9 @@ def main():
         a_bad_script_is_refused_with_its_message(browser, base)
         the_page_around_the_program(browser, base, args.web_dir)
         real_input_reaches_the_program(browser, base)
+        # Before the two-finger tap of the touch checks, after which this Chromium turns every
+        # emulated touch into a mouse press, whatever page comes next.
+        the_command_bar_on_touch_screens(browser, base)
         touch_reaches_the_program(browser, base)
         pasting_opens_a_picture(browser, base)
         a_save_goes_where_the_user_picks(browser, base)

@@ -97,6 +97,14 @@ EMSCRIPTEN_KEEPALIVE int web_say() {
   return 1;
 }
 
+// Whether the program shows its start-up title and waits for the key that ends it (not F2's
+// replay, which a key ends into a command): the page then ends it for a tap.
+EMSCRIPTEN_KEEPALIVE int web_title_waits() {
+  Machine* m = running();
+  return m != nullptr && takes_input() && m->phase == platform::Phase::title && m->safe_points == 0 &&
+         m->console.bytes.empty();
+}
+
 EMSCRIPTEN_KEEPALIVE void web_repaint() {
   if (WebBackend* b = platform::current_web_backend()) b->repaint();
 }

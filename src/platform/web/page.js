@@ -1,6 +1,7 @@
 // The page around the program (run before emscripten's module code): its settings from the
-// address, the canvas and its integer scaling, fullscreen, the browser's events handed to the
-// program, Web Audio, downloads, dropped and chosen files, and the read-back used by tests.
+// address, the canvas (its size and scaling are screen_fit.js's), fullscreen, the browser's
+// events handed to the program (the command bar's too: command_bar.js), Web Audio, downloads,
+// dropped and chosen files, and the read-back used by tests.
 //
 // Sections: settings; sleeping and waking; the screen; input; sound; files; read-back.
 
@@ -110,38 +111,15 @@ var Quorlith = {
     if (on) Quorlith.layout();
   },
 
+  // The PC's pixels into the picture, and the picture into the canvas at its scale (screen_fit.js).
   present: function(rgba) {
     Quorlith.image.data.set(rgba);
     Quorlith.context.putImageData(Quorlith.image, 0, 0);
+    Quorlith.showPicture();
     if (Quorlith.readyAt === null) {
       Quorlith.readyAt = performance.now();
       Quorlith.offline.register();
     }
-  },
-
-  // The largest integer scale in device pixels that fits, so every PC pixel is a crisp square.
-  layout: function() {
-    var full = document.fullscreenElement === Quorlith.screen;
-    var availW = full ? window.screen.width : document.documentElement.clientWidth - 16;
-    var availH = full ? window.screen.height : window.innerHeight - Quorlith.toolbar.offsetHeight - 24;
-    if (full) {
-      availW = Quorlith.screen.clientWidth || availW;
-      availH = Quorlith.screen.clientHeight || availH;
-    }
-    var dpr = window.devicePixelRatio || 1;
-    var scale = Math.floor(Math.min(availW * dpr / Quorlith.width, availH * dpr / Quorlith.height));
-    var w, h;
-    if (scale >= 1) {
-      w = Quorlith.width * scale / dpr;
-      h = Quorlith.height * scale / dpr;
-    } else {
-      var shrink = Math.max(0.1, Math.min(availW / Quorlith.width, availH / Quorlith.height));
-      w = Quorlith.width * shrink;
-      h = Quorlith.height * shrink;
-    }
-    Quorlith.canvas.style.width = w + 'px';
-    Quorlith.canvas.style.height = h + 'px';
-    if (Module._web_repaint) Module._web_repaint();
   },
 
   toggleFullscreen: function() {
@@ -327,6 +305,10 @@ var Quorlith = {
   onPointerDown: function(e) {
     Quorlith.canvas.focus();
     Quorlith.startAudio();
+    if (CommandBar.tapEndsTitle(e)) {
+      e.preventDefault();
+      return;
+    }
     try {
       Quorlith.canvas.setPointerCapture(e.pointerId);
     } catch (error) {
@@ -355,6 +337,7 @@ var Quorlith = {
   },
 
   onPointerUp: function(e) {
+    Quorlith.startAudio();
     if (e.pointerType === 'touch') {
       Quorlith.onTouchUp(e);
     } else {
@@ -373,23 +356,34 @@ var Quorlith = {
   onKeyDown: function(e) {
     if (Quorlith.files.pastesOnKey(e)) return;
     e.preventDefault();
-    if (!Module._web_key) return;
     Quorlith.startAudio();
-    var text = Module._web_text();
-    stringToUTF8(e.key || '', text, 64);
-    stringToUTF8(e.code || '', text + 64, 64);
     var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+    Quorlith.sendKey(e.key || '', e.code || '', mods, e.repeat);
+  },
+
+  // A key as the browser names it (KeyboardEvent.key and .code; modifiers 1 Shift, 2 Ctrl,
+  // 4 Alt, 8 AltGr), from the keyboard, the command bar or its text field.
+  sendKey: function(key, code, mods, repeat) {
+    if (!Module._web_key) return;
+    var text = Module._web_text();
+    stringToUTF8(key, text, 64);
+    stringToUTF8(code, text + 64, 64);
     Quorlith.inputSinceSave = true;
-    Module._web_key(mods, e.repeat ? 1 : 0);
+    Module._web_key(mods, repeat ? 1 : 0);
     Quorlith.wake();
   },
 
   // ---- sound ----------------------------------------------------------------------------------
 
-  // Browsers start audio only after a click or a key: the first one makes the context.
+  // Browsers start audio only after a click or a key: the first one makes the context. A touch
+  // counts only when the finger lifts, so a context made as it went down waits, suspended, for
+  // the next event to resume it.
   startAudio: function() {
-    if (Quorlith.audio) return;
+    if (Quorlith.audio) {
+      if (Quorlith.audio.state === 'suspended') Quorlith.audio.resume().catch(function() {});
+      return;
+    }
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
@@ -633,7 +627,13 @@ var Quorlith = {
     Quorlith.status = $('status');
     Quorlith.toolbar = $('toolbar');
     Quorlith.ended_ = $('ended');
-    Quorlith.context = Quorlith.canvas.getContext('2d', {alpha: false});
+    // The PC's pixels in a canvas of their own, drawn into the one shown at its scale.
+    Quorlith.picture = document.createElement('canvas');
+    Quorlith.picture.width = Quorlith.width;
+    Quorlith.picture.height = Quorlith.height;
+    Quorlith.context = Quorlith.picture.getContext('2d', {alpha: false});
+    Quorlith.display = Quorlith.canvas.getContext('2d', {alpha: false});
+    Quorlith.display.imageSmoothingEnabled = false;
     Quorlith.image = Quorlith.context.createImageData(Quorlith.width, Quorlith.height);
     Quorlith.channel = new MessageChannel();
     Quorlith.channel.port1.onmessage = function() {
@@ -669,7 +669,7 @@ var Quorlith = {
       if (e.target.files.length > 0) Quorlith.openFile(e.target.files[0]);
       e.target.value = '';
     });
-    Quorlith.layout();
+    CommandBar.init();
     c.focus();
   },
 };
