@@ -33,13 +33,11 @@ void quieten_alsa() {
 #else
 void quieten_alsa() {}
 #endif
-}  // namespace
 
-void open_audio(Audio& a, uint64_t now_ns) {
-  if (a.tried) return;
-  a.tried = true;
+// The device, opened and playing, or 0 for none. On the opener's thread.
+uint32_t open_device() {
   quieten_alsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec want{};
   want.freq = present::k_sample_rate;
   want.format = AUDIO_S16SYS;
@@ -47,41 +45,97 @@ void open_audio(Audio& a, uint64_t now_ns) {
   want.samples = 512;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device takes.
-  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (a.device == 0) {
+  uint32_t device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return 0;
   }
+  SDL_PauseAudioDevice(device, 0);
+  return device;
+}
+
+// SDL's thread for the device takes the device's lock for every buffer it plays, silence too
+// (86 times a second); holding the lock while nothing sounds or is queued keeps it asleep, so
+// that a quiet window is quiet. The device runs dry meanwhile, which it does after every sound.
+void hold_device(Audio& a) {
+  if (a.held || a.device == 0) return;
+  SDL_LockAudioDevice(a.device);
+  a.held = true;
+}
+
+void release_device(Audio& a) {
+  if (!a.held) return;
+  SDL_UnlockAudioDevice(a.device);
+  a.held = false;
+}
+
+// Joins the opener and takes its result.
+void take_opening(Audio& a) {
+  a.opener.join();
+  a.device = a.opened_device;
+  if (a.device == 0) {
+    // No device: silence, and nothing more to keep.
+    a.listening = false;
+    a.wave.pending.clear();
+  }
+}
+
+// Takes the opener's result once it has finished; answers whether the device is open.
+bool collect_opening(Audio& a) {
+  if (a.opener.joinable() && a.opened.load(std::memory_order_acquire)) take_opening(a);
+  return a.device != 0;
+}
+}  // namespace
+
+void open_audio(Audio& a, uint64_t now_ns) {
+  if (a.tried) return;
+  a.tried = true;
+  a.listening = true;
   present::start_wave(a.wave, now_ns);
-  SDL_PauseAudioDevice(a.device, 0);
+  a.opener = std::thread([&a] {
+    a.opened_device = open_device();
+    a.opened.store(true, std::memory_order_release);
+  });
+}
+
+void finish_opening_audio(Audio& a) {
+  if (a.opener.joinable()) take_opening(a);
 }
 
 void close_audio(Audio& a) {
+  finish_opening_audio(a);
   if (a.device == 0) return;
+  release_device(a);
   // Let the last sound (the quit siren) play out; a device that has stalled is not waited for.
   uint64_t deadline = SDL_GetTicks64() + k_drain_limit_ms;
   while (SDL_GetQueuedAudioSize(a.device) > 0 && SDL_GetTicks64() < deadline) SDL_Delay(5);
   SDL_CloseAudioDevice(a.device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   a.device = 0;
+  a.listening = false;
 }
 
 void audio_tone_change(Audio& a, uint64_t t_ns, double frequency_hz) {
-  if (a.device != 0) present::tone_change(a.wave, t_ns, frequency_hz);
+  if (a.listening) present::tone_change(a.wave, t_ns, frequency_hz);
 }
 
 bool audio_sounding(const Audio& a) {
-  return a.device != 0 && (!a.wave.pending.empty() || a.wave.frequency_hz > 0.0);
+  return a.listening && (!a.wave.pending.empty() || a.wave.frequency_hz > 0.0);
 }
 
 void feed_audio(Audio& a, uint64_t now_ns) {
-  if (a.device == 0) return;
+  if (!collect_opening(a)) return;
   a.buffer.clear();
   bool silent = present::render_until(a.wave, now_ns, a.buffer);
   if (a.buffer.empty()) return;
   uint32_t queued = SDL_GetQueuedAudioSize(a.device) / k_bytes_per_sample;
-  // Silence after the last sound needs no samples: the device plays silence when dry.
-  if (silent && queued == 0) return;
+  // Silence after the last sound needs no samples: the device plays silence when dry, and SDL's
+  // thread for it is held meanwhile.
+  if (silent && queued == 0) {
+    hold_device(a);
+    return;
+  }
+  release_device(a);
   if (queued + a.buffer.size() > k_max_queued_samples) return;
   if (queued < k_low_water_samples && !silent) {
     // Starting (or after running dry): lead by the latency so the tone plays without gaps.

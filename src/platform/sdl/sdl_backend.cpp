@@ -2,9 +2,14 @@
 // the host's steady clock.
 //
 // Pacing: the emulated clock may run ahead of real time by a few milliseconds; then the
-// backend presents if a frame is due and sleeps until real time catches up. When the host
-// falls behind (a long fill, a suspended process) the lag is forgiven beyond a limit, so the
-// program never races to catch up. Speed "max" never sleeps.
+// backend presents if a frame is due and waits until real time catches up, or input comes. When
+// the host falls behind (a long fill, a suspended process) the lag is forgiven beyond a limit, so
+// the program never races to catch up. Speed "max" never sleeps.
+//
+// A quiet window sleeps: while the program polls for input and nothing it shows or sounds
+// changes, the backend sleeps until input comes or something timed is due, then lets the program
+// make up the time it slept through, pass by pass, before it takes the input. The program's
+// emulated time is charged exactly as if it had polled all along; only the host is spared.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -37,6 +42,10 @@ constexpr uint64_t k_max_lag_ns = 100000000;
 constexpr uint64_t k_event_interval_ns = 2000000;
 // While waiting for a key, wake at least this often when the speaker sounds, to keep feeding it.
 constexpr uint32_t k_sounding_wait_ms = 10;
+// The longest sleep of a quiet window. Waking, the program makes up the time it slept through
+// (eleven thousand idle passes a second of it, about a millisecond), before any input it woke for;
+// so this also bounds what that first input waits.
+constexpr uint64_t k_quiet_sleep_ns = 250000000;
 // How long the title shows a message of the host's services.
 constexpr uint64_t k_message_ns = 4000000000ULL;
 
@@ -49,6 +58,9 @@ struct Pacing {
   uint64_t last_present_ns = 0;    // host time of the last presentation
   uint64_t last_events_ns = 0;     // host time events were last fetched
   bool presented_once = false;
+  // After a quiet sleep: the emulated time that the program makes up to before input is taken
+  // again (the real time it woke at); 0 when it is not making up time.
+  uint64_t make_up_to_ns = 0;
 };
 
 class DesktopBackend final : public Backend {
@@ -58,6 +70,7 @@ class DesktopBackend final : public Backend {
     window_.scaling = options.scaling;
   }
   ~DesktopBackend() override {
+    sdl::finish_opening_audio(audio_);
     sdl::close_window(window_);
     sdl::close_audio(audio_);
     SDL_Quit();
@@ -65,13 +78,17 @@ class DesktopBackend final : public Backend {
 
   bool open_display(Machine& m) override {
     start_pacing(m);
-    sdl::open_audio(audio_, m.clock.now_ns);
+    // The window first, and the sound device opened beside the program from then on (an opening
+    // begun earlier, by a sound in text mode, has ended first: SDL's subsystems start one at a time).
+    sdl::finish_opening_audio(audio_);
     if (!sdl::open_window(window_, options_.scale, options_.fullscreen)) return false;
+    sdl::open_audio(audio_, m.clock.now_ns);
     present_if_due(m);
     return true;
   }
 
   void close_display(Machine& m) override {
+    sdl::finish_opening_audio(audio_);
     sdl::feed_audio(audio_, m.clock.now_ns);
     sdl::close_window(window_);
   }
@@ -79,8 +96,12 @@ class DesktopBackend final : public Backend {
   void sync(Machine& m) override {
     start_pacing(m);
     if (sdl::ending_signal() != 0) close_run();
+    // Making up time after a quiet sleep: input waits until the program has reached the moment
+    // it came, and the time it slept through is no lag to forgive.
+    const bool making_up = m.clock.now_ns < pacing_.make_up_to_ns;
     uint64_t host = host_ns();
-    if (host - pacing_.last_events_ns >= k_event_interval_ns) {
+    if (!making_up && (pacing_.make_up_to_ns != 0 || host - pacing_.last_events_ns >= k_event_interval_ns)) {
+      pacing_.make_up_to_ns = 0;
       pacing_.last_events_ns = host;
       drain_events(m);
     }
@@ -88,7 +109,7 @@ class DesktopBackend final : public Backend {
     sdl::feed_audio(audio_, m.clock.now_ns);
     update_title_hint(m);
     present_if_due(m);
-    if (!paced()) return;
+    if (!paced() || making_up) return;
     uint64_t now = m.clock.now_ns;
     uint64_t real = real_ns();
     if (real > now + k_max_lag_ns) {
@@ -97,8 +118,12 @@ class DesktopBackend final : public Backend {
       real = now + k_max_lag_ns;
     }
     if (now > real + k_run_ahead_ns) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(now - real));
+      // Input that comes meanwhile is taken at once: the program answers it without first
+      // waiting out its lead.
+      if (wait_for_host_event(now - real)) take_events(m);
       present_if_due(m);
+    } else if (quiet(m)) {
+      sleep_while_quiet(m);
     }
   }
 
@@ -159,6 +184,42 @@ class DesktopBackend final : public Backend {
     return real > 0 ? static_cast<uint64_t>(real) : 0;
   }
 
+  // Waits until a host event is there (left for drain_events to take) or the time has passed;
+  // true for an event. With no window there is none to wait for, so time just passes.
+  bool wait_for_host_event(uint64_t timeout_ns) {
+    if (!sdl::window_open(window_)) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(timeout_ns));
+      return false;
+    }
+    // Rounded up, so that the wait does not end just short of the moment.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout_ns + 999999) / 1000000)) == 1;
+  }
+
+  void take_events(Machine& m) {
+    pacing_.last_events_ns = host_ns();
+    drain_events(m);
+  }
+
+  // Whether nothing the window shows or sounds depends on time passing: the program polls for
+  // input with nothing changing (its idle watch), nothing is left to present, to sound or to
+  // follow, and the title's hint is behind it.
+  bool quiet(const Machine& m) const {
+    return title_hint_done_ && m.idle_watch.idle(m) && sdl::window_open(window_) && !sdl::needs_present(window_, m) &&
+           !sdl::audio_sounding(audio_) && !sdl::held_pointer_unsettled(window_);
+  }
+
+  // Sleeps until input comes or the next timed event is due, then has the program make up the
+  // time to the moment it woke (see make_up_to_ns).
+  void sleep_while_quiet(Machine& m) {
+    bool input = wait_for_host_event(until_next_timed_event_ns(m, k_quiet_sleep_ns));
+    uint64_t real = real_ns();
+    if (real > m.clock.now_ns) {
+      pacing_.make_up_to_ns = real;
+    } else if (input) {
+      take_events(m);
+    }
+  }
+
   // Waits for one host event; with no window there is none to wait for, so just let time pass.
   void wait_for_event(Machine& m, int timeout_ms) {
     if (!sdl::window_open(window_)) {
@@ -199,7 +260,13 @@ class DesktopBackend final : public Backend {
     sdl::follow_program_moves(m, window_);
     sdl::settle_held_pointer(m, window_);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event, m);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+      any = true;
+      handle(event, m);
+    }
+    // What the program does next answers the input: no quiet until it has settled again.
+    if (any) m.idle_watch.input_came(m.clock.now_ns);
     show_grab_message(m);
   }
 
@@ -241,6 +308,20 @@ class DesktopBackend final : public Backend {
       uint64_t due = pacing_.last_present_ns + window_.frame_interval_ns;
       wait_ns = due > host ? due - host : 0;
     }
+    wait_ns = until_next_timed_event_ns(m, wait_ns);
+    if (sdl::held_pointer_unsettled(window_) && wait_ns > sdl::k_unsettled_look_ms * 1000000ULL) {
+      wait_ns = sdl::k_unsettled_look_ms * 1000000ULL;
+    }
+    if (sdl::audio_sounding(audio_) && wait_ns > k_sounding_wait_ms * 1000000ULL) {
+      wait_ns = k_sounding_wait_ms * 1000000ULL;
+    }
+    // Round up so that the wait does not end just short of the moment.
+    return static_cast<int>((wait_ns + 999999) / 1000000);
+  }
+
+  // The time until the next scripted event, the end of the title's message or of one of the
+  // overlay's, whichever comes first; at most wait_ns.
+  uint64_t until_next_timed_event_ns(const Machine& m, uint64_t wait_ns) const {
     if (options_.script != nullptr) {
       if (std::optional<uint64_t> next = options_.script->next_event_ns()) {
         uint64_t until = *next > m.clock.now_ns ? *next - m.clock.now_ns : 0;
@@ -257,14 +338,7 @@ class DesktopBackend final : public Backend {
       uint64_t until = *ends * 1000000ULL > host ? *ends * 1000000ULL - host : 0;
       if (until < wait_ns) wait_ns = until;
     }
-    if (sdl::held_pointer_unsettled(window_) && wait_ns > sdl::k_unsettled_look_ms * 1000000ULL) {
-      wait_ns = sdl::k_unsettled_look_ms * 1000000ULL;
-    }
-    if (sdl::audio_sounding(audio_) && wait_ns > k_sounding_wait_ms * 1000000ULL) {
-      wait_ns = k_sounding_wait_ms * 1000000ULL;
-    }
-    // Round up so that the wait does not end just short of the moment.
-    return static_cast<int>((wait_ns + 999999) / 1000000);
+    return wait_ns;
   }
 
   DesktopOptions options_;

@@ -12,6 +12,7 @@
 #include "platform/host/message_text.h"
 #include "platform/machine/machine.h"
 #include "platform/present/cursor.h"
+#include "platform/sdl/display_gl.h"
 #include "platform/sdl/host_pointer.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_manager.h"
@@ -50,18 +51,23 @@ void set_window_icon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+SDL_Renderer* create_software_renderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
 // The window's renderer: the default one, unless that is OpenGL on the CPU and the user has not
-// chosen a driver (SDL_RENDER_DRIVER).
+// chosen a driver (SDL_RENDER_DRIVER). A display known to draw OpenGL on the CPU gets the software
+// renderer straight away; elsewhere the default renderer is made and asked.
 SDL_Renderer* create_renderer(SDL_Window* window) {
+  bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!chosen && display_draws_gl_on_cpu(window)) return create_software_renderer(window);
   // No vsync: presenting must never block the emulated PC's pacing.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !is_software_gl(renderer)) {
-    return renderer;
-  }
+  if (renderer == nullptr || chosen || !is_software_gl(renderer)) return renderer;
   SDL_DestroyRenderer(renderer);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+  return create_software_renderer(window);
 }
 }  // namespace
 
@@ -166,6 +172,9 @@ bool open_window(Window& w, int scale, bool fullscreen) {
     w.renderer = create_renderer(w.window);
   }
   if (w.renderer != nullptr) {
+    SDL_RendererInfo info;
+    w.software_renderer = SDL_GetRendererInfo(w.renderer, &info) == 0 && info.name != nullptr &&
+                          std::string_view(info.name) == "software";
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   k_screen_width, k_screen_height);
   }
@@ -195,6 +204,8 @@ void close_window(Window& w) {
   w.texture = nullptr;
   w.renderer = nullptr;
   w.window = nullptr;
+  w.software_renderer = false;
+  w.shown = SurfaceShown{};
   w.covers_display = false;
   w.hold = PointerHold{};
   w.grab.asked = false;
@@ -266,9 +277,14 @@ void present(Window& w, const Machine& m) {
   // The cursor over the overlay, so that it still shows where it points.
   present::draw_overlay(w.overlay, w.frame);
   if (view.cursor_shown) present::draw_cursor(w.frame, view.cursor_x, view.cursor_y);
-  SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
-  draw_screen(w, current_letterbox(w));
-  SDL_RenderPresent(w.renderer);
+  const Letterbox box = current_letterbox(w);
+  // What changed alone, where that can be done (surface_present.h); else the whole frame.
+  if (!w.software_renderer || !w.presented || !present_changes(w.shown, w.window, box, w.frame)) {
+    SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), k_screen_width * 4);
+    draw_screen(w, box);
+    SDL_RenderPresent(w.renderer);
+    if (w.software_renderer) note_full_present(w.shown, w.window, box, w.frame);
+  }
   w.presented = view;
   w.overlay_presented = w.overlay.generation;
 }

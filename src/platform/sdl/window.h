@@ -9,6 +9,7 @@
 #include "platform/present/overlay.h"
 #include "platform/sdl/keyboard_grab.h"
 #include "platform/sdl/scaling.h"
+#include "platform/sdl/surface_present.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -55,6 +56,8 @@ struct Window {
   // (drawing_for); made for the multiple the window needs, none while whole multiples do.
   SDL_Texture* prescaled = nullptr;
   int prescale = 0;
+  bool software_renderer = false;   // SDL's own: a change alone is presented (surface_present.h)
+  SurfaceShown shown;               // what its surface shows
   std::vector<uint32_t> frame;      // the presented frame, ARGB, 640x480
   std::optional<PresentedView> presented;  // none: the window must be drawn afresh
   present::Overlay overlay;                // drawn over each presented frame
