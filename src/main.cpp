@@ -719,6 +719,16 @@ int main(int argc, char** argv) {
     });
     auto source = [&making](uint64_t end_ns) { return std::optional<platform::Making>(making.making_at(end_ns)); };
     session.making_source(source);
+    // Ctrl+F8 replays the making a save would keep now.
+    captures.timelapse_source([&session, &making](platform::Machine& mm, std::vector<uint8_t>& png) {
+      std::optional<platform::Snapshot> kept = session.snapshot_to_save(mm);
+      if (!kept) return false;
+      const platform::Making now = making.making_at(mm.clock.now_ns);
+      const auto& a = mm.program_snapshot.drawing_area;
+      std::string error;
+      return platform::encode_session_png(*kept, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true,
+                                          &now);
+    });
     if (autosave) autosave->making_source(source);
   }
   if (resumes) captures.note_open();

@@ -308,5 +308,35 @@ TEST(Timelapse, ctrl_f8_writes_the_drawing_so_far_into_the_capture_directory_and
       << blocked.err;
 }
 
+TEST(Timelapse, ctrl_f8_in_a_resumed_session_shows_the_sessions_before_it_too) {
+  // The first session saves a rectangle; the second opens that file, adds one and presses Ctrl+F8.
+  const Made first = make_drawing(after_title() + stroke(300, 200, 420, 330));
+  ASSERT_EQ(first.run.status, 0) << first.run.err;
+  ASSERT_FALSE(first.saved.empty());
+  {
+    std::ofstream(first.run.file("second.txt")) << after_title() << "wait 500ms\n"
+                                                << stroke(150, 100, 250, 200) << "key Ctrl+F8\n";
+  }
+  const RunResult second = run_binary_in(first.run.dir, {"--headless", "--script", "second.txt", "--seed", "8",
+                                                          "--open", first.saved.string(), "--capture-dir", "caps"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::vector<fs::path> gifs = files_in(first.run.file("caps"), ".gif");
+  ASSERT_EQ(gifs.size(), 1u) << second.err;
+  const std::optional<Played> gif = play_gif(gifs[0]);
+  ASSERT_TRUE(gif);
+  const int w = gif->width;
+  auto at = [&](const std::vector<uint32_t>& p, int x, int y) {
+    return p[static_cast<size_t>(y - k_area_top - 1) * w + (x - k_area_left - 1)];
+  };
+  const std::vector<uint32_t>& last = gif->pictures.back();
+  // Some frame has the first session's corner and not yet the second's.
+  bool first_alone = false;
+  for (const std::vector<uint32_t>& p : gif->pictures) {
+    first_alone = first_alone || (at(p, 420, 330) == at(last, 420, 330) && at(p, 250, 200) != at(last, 250, 200));
+  }
+  EXPECT_TRUE(first_alone);
+  EXPECT_NE(at(gif->pictures.front(), 420, 330), at(last, 420, 330)) << "it begins before the first stroke";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -280,8 +280,13 @@ void Captures::start_timelapse(Machine& m) {
   auto t = std::make_unique<Timelapse>();
   t->stem = capture_stem("timelapse");
   std::string error;
-  const std::string script = record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, {});
-  if (!ensure_directory(options_.dir, error) || !t->job.start(options_.dir, script, options_.replay_args, error)) {
+  // The drawing as a save keeps it, with its making (every run that led to it); else the record.
+  std::vector<uint8_t> png;
+  const bool saved = timelapse_source_ && timelapse_source_(m, png);
+  const std::string making = saved ? std::string(png.begin(), png.end())
+                                   : record_.script_text(m.clock.time_of_day_base, m.clock.now_ns, {});
+  if (!ensure_directory(options_.dir, error) ||
+      !t->job.start(options_.dir, making, saved ? "making.png" : "record.txt", options_.replay_args, error)) {
     refuse(m, "cannot make the time-lapse in " + escaped(options_.dir) + ": " + error);
     return;
   }

@@ -5,6 +5,7 @@
 // sees any of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ class Captures final : public HostServices {
   // Captures that could not be written, each reported when it happened.
   int failures() const { return failures_; }
   const InputRecord& input_record() const { return record_; }
+  // Ctrl+F8's making: the file a save would write now (picture, session and making), into `png`;
+  // false when there is none (then the input record is replayed).
+  void timelapse_source(std::function<bool(Machine&, std::vector<uint8_t>& png)> source) {
+    timelapse_source_ = std::move(source);
+  }
   // An open asked for before the program runs (--open, a resumed autosave), for the making.
   void note_open() { record_.heard_open(); }
 
@@ -89,6 +95,7 @@ class Captures final : public HostServices {
     std::string stem;
   };
   std::vector<std::unique_ptr<Timelapse>> timelapses_;
+  std::function<bool(Machine&, std::vector<uint8_t>&)> timelapse_source_;
   uint64_t next_timelapse_look_ns_ = 0;
   std::unique_ptr<GifRecorder> scripted_video_;  // --video
   std::string scripted_video_temp_;

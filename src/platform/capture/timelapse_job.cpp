@@ -38,7 +38,8 @@ void TimelapseJob::clean_up() {
 
 #ifdef __EMSCRIPTEN__
 
-bool TimelapseJob::start(const std::string&, const std::string&, const std::vector<std::string>&, std::string& error) {
+bool TimelapseJob::start(const std::string&, const std::string&, const std::string&, const std::vector<std::string>&,
+                         std::string& error) {
   error = "the page cannot run a second program";
   return false;
 }
@@ -47,18 +48,18 @@ bool TimelapseJob::ended(bool) { return true; }
 
 #else
 
-bool TimelapseJob::start(const std::string& capture_dir, const std::string& script,
+bool TimelapseJob::start(const std::string& capture_dir, const std::string& making, const std::string& name,
                          const std::vector<std::string>& replay_args, std::string& error) {
-  std::string name = (fs::path(capture_dir) / ".quorlith-timelapse-XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) {
+  std::string folder = (fs::path(capture_dir) / ".quorlith-timelapse-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
     error = std::strerror(errno);
     return false;
   }
-  folder_ = name;
-  const std::string record = folder_ + "/record.txt", messages = folder_ + "/messages.txt";
+  folder_ = folder;
+  const std::string record = folder_ + "/" + name, messages = folder_ + "/messages.txt";
   {
     std::ofstream out(record, std::ios::binary);
-    out << script;
+    out << making;
     if (!out.flush()) {
       error = std::strerror(errno != 0 ? errno : EIO);
       clean_up();

@@ -13,10 +13,11 @@ namespace platform {
 
 class TimelapseJob {
  public:
-  // Starts the replay of `script` (an input record's text) with the program's own binary and
-  // `replay_args` (the settings the record asks for); false with the reason.
-  bool start(const std::string& capture_dir, const std::string& script, const std::vector<std::string>& replay_args,
-             std::string& error);
+  // Starts the replay of `making` (a saved file's bytes, or an input record's text), kept as
+  // `name` in the private folder, with the program's own binary and `replay_args` (the settings
+  // a record asks for); false with the reason.
+  bool start(const std::string& capture_dir, const std::string& making, const std::string& name,
+             const std::vector<std::string>& replay_args, std::string& error);
   // Whether the child has ended (waiting for it when `wait`); then `succeeded` and `error` say how.
   bool ended(bool wait);
   bool succeeded() const { return succeeded_; }
