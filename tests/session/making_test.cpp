@@ -65,7 +65,7 @@ Making sample() {
 // The payload with its raw bytes replaced (and its header's length and checksum made right), so
 // that only the reading of the raw bytes can refuse it.
 std::vector<uint8_t> with_raw(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> out = encode_making(Making{});
+  std::vector<uint8_t> out = encode_making(sample());
   out.resize(16);
   for (int i = 0; i < 4; ++i) out[8 + static_cast<size_t>(i)] = static_cast<uint8_t>(raw.size() >> (8 * i));
   const uint32_t crc = static_cast<uint32_t>(crc32(0, raw.data(), static_cast<uInt>(raw.size())));
@@ -126,6 +126,7 @@ TEST(Making, a_damaged_payload_is_refused_with_its_reason) {
       {"speed", with_raw(fast), "a run with a speed out of range"},
       {"event after the end", with_raw(early), "an event after its run's end"},
       {"runs beyond the bytes", with_raw({0xFF, 0xFF, 0x7F}), "its making is damaged (cut short)"},
+      {"no run", with_raw({0x00}), "its making is damaged (it holds no run)"},
   };
   for (const Case& c : cases) {
     Making out = sample();

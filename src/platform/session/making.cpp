@@ -259,6 +259,7 @@ bool decode_making(std::span<const uint8_t> payload, Making& out, std::string& e
   const uint64_t runs = in.take_unsigned();
   // Each run takes a dozen bytes at the least.
   if (!in.ok || runs > raw.size()) return fail("its making is damaged (cut short)");
+  if (runs == 0) return fail("its making is damaged (it holds no run)");
   for (uint64_t i = 0; i < runs && in.ok; ++i) {
     MakingRun r;
     if (const char* why = take_run(in, r); *why != '\0') return fail(std::string("its making is damaged (") + why + ")");

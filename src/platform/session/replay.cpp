@@ -421,7 +421,11 @@ size_t Replay::run() const {
   return engine_->run_;
 }
 
-const Machine& Replay::machine() const { return *engine_->machine_; }
+const Machine& Replay::machine() const {
+  // A making of no run (no file holds one) shows the PC switched off.
+  static const Machine switched_off;
+  return engine_->machine_ ? *engine_->machine_ : switched_off;
+}
 
 std::optional<std::string> Replay::failure() const {
   std::lock_guard<std::mutex> lock(engine_->mutex_);
