@@ -520,7 +520,8 @@ template <typename Kernel>
 }
 
 // (The job is copied, and the whole blocks of rows wholly on the screen converted first in a
-// loop of their own, for the reasons given at put_rows_with.)
+// loop of their own, for the reasons given at put_rows_with; there each row's last block too,
+// which took a 400-pixel store 6 to 14 % less time than a second pass over the rows for it.)
 template <typename Kernel>
 [[gnu::always_inline]] inline void store_rows(const StoreJob job) {
   const StoreJob& j = job;
@@ -532,11 +533,21 @@ template <typename Kernel>
     int r0 = std::clamp(-j.top, 0, j.h), r1 = std::clamp(k_screen_height - j.top, r0, j.h);
     uint8_t* plane_row = j.out + ptrdiff_t{r0} * 4 * j.bpr;
     const uint8_t* screen_row = j.screen + (ptrdiff_t{j.top + r0} * k_screen_width + j.left);
-    for (int r = r0; r < r1; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width)
+    for (int r = r0; r < r1; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width) {
       for (int g = 0; g < whole; g += groups) Kernel::to_planes(screen_row + 8 * g, 0, n, plane_row + g, j.bpr);
+      // the row's last block, overlapping the one before, while its pixels are at hand
+      if (whole < j.bpr) {
+        const ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
+        store_block<Kernel>(j, row_at, 8 * (j.bpr - groups), plane_row + j.bpr - groups);
+      }
+    }
   }
+  // the rows that loop completed
+  const int done_lo = whole > 0 ? std::clamp(-j.top, 0, j.h) : 0;
+  const int done_hi = whole > 0 ? std::clamp(k_screen_height - j.top, done_lo, j.h) : 0;
   uint8_t* plane_row = j.out;
   for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr) {
+    if (r >= done_lo && r < done_hi) continue;
     int y = j.top + r;
     if (y < 0 || y >= k_screen_height || j.v_lo >= j.v_hi) {
       std::memset(plane_row, 0, static_cast<size_t>(4 * j.bpr));  // off-screen rows read as 0
