@@ -157,6 +157,20 @@ TEST(Making, the_replay_of_several_sessions_ends_on_the_saved_picture_and_sessio
   EXPECT_GT(differing(*first.screenshot, *s.first.screenshot), 0) << "the dialog is not in the replay's end";
 }
 
+// Undone steps are served at the safe point after the key, where the session is kept for the
+// save: two undos just before Ctrl+S, the second served in the same moment it came.
+TEST(Making, a_replay_ending_on_undos_ends_on_the_saved_picture) {
+  const std::string script = after_title() + pick(12) + drag(300, 200, 360, 260) + key("E") + pick(10) +
+                             drag(420, 300, 470, 340) + key("f") + "click left 330 230\nwait idle\n" + key("r") +
+                             drag(200, 150, 260, 190) + key("Ctrl+Z") + key("Ctrl+Z") + key("Ctrl+S");
+  const RunResult run = run_script(script, {"--save-dir", "saves"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path file = saved_file(run);
+  const Replayed r = replay(file);
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  expect_saved_picture(file, r);
+}
+
 TEST(Making, seeking_back_and_forth_lands_on_the_frame_that_playing_there_shows) {
   const Sessions& s = sessions();
   // The first run is about 5.1 s of the making, the second about 8.7 s after it, and a moment

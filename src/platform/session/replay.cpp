@@ -253,7 +253,11 @@ struct Replay::Engine final : Backend, HostServices {
   // ---- standing still ----
 
   bool reached(const Machine& m, Where where) const {
-    if (target_end_) return where != Where::sync && m.clock.now_ns >= current().end_ns;
+    // The run's session was kept after the requests that came with its last input were
+    // served (an undo just before the save): the end is the first look past them.
+    if (target_end_) {
+      return where != Where::sync && m.clock.now_ns >= current().end_ns && !session_->has_pending();
+    }
     return m.clock.now_ns >= target_ns_;
   }
 

@@ -50,6 +50,8 @@ class Session final : public HostServices {
   void resume_at_start(OpenedFile file, const std::string& path, std::string message);
   // A replay's session: nothing is ever saved, so no session is kept for a save.
   void keep_nothing() { keeps_ = false; }
+  // An undo, redo, save or open asked for and not yet served at a safe point.
+  bool has_pending() const { return !pending_.empty(); }
   // A file dropped on the window as the replay of a making opens it: already read, by its name.
   void open_read(Machine& m, const std::string& path, OpenedFile file);
   // Where a save's making comes from (none: saves keep no making, --no-making): the making of
