@@ -44,7 +44,7 @@ bool ensure_directory(const std::string& dir, std::string& error) {
   // What stands in the way is named as it is: creating over it would only say "File exists".
   if (fs::exists(fs::symlink_status(dir, ec))) {
     if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(fs::status(dir, ec))) {
-      error = "a symbolic link to " + escaped(fs::read_symlink(dir, ec).string()) + ", which does not exist";
+      error = "a broken symbolic link to " + escaped(fs::read_symlink(dir, ec).string());
     } else {
       error = std::strerror(ENOTDIR);
     }
