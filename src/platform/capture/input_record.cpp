@@ -145,6 +145,13 @@ bool RecordReader::take_signed(int64_t& v) {
   return true;
 }
 
+std::optional<RecordedEvent> RecordReader::peek() const {
+  RecordReader copy = *this;
+  RecordedEvent e;
+  if (!copy.next(e)) return std::nullopt;
+  return e;
+}
+
 bool RecordReader::next(RecordedEvent& e) {
   if (place_.at >= bytes_.size() || damaged_) return false;
   const Place start = place_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class RecordReader {
   explicit RecordReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   // The next event; false at the end, or at bytes no record holds (`damaged` then says so).
   bool next(RecordedEvent& e);
+  // The next event without taking it.
+  std::optional<RecordedEvent> peek() const;
   bool damaged() const { return damaged_; }
   // Where the next event starts, and the reader's place to come back to.
   struct Place {

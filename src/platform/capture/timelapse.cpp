@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/capture/input_record.h"
+#include "platform/capture/recorded_input.h"
 #include "platform/capture/video_gif.h"
 #include "platform/host/output_file.h"
 #include "platform/host/script.h"
@@ -180,28 +181,12 @@ class RecordInput final : public ReplayInput {
   uint64_t end_ns() const override { return peek() ? UINT64_MAX : run_.end_ns; }
 
  private:
-  std::optional<RecordedEvent> peek() const {
-    RecordReader copy = reader_;
-    RecordedEvent e;
-    if (!copy.next(e)) return std::nullopt;
-    return e;
-  }
+  std::optional<RecordedEvent> peek() const { return reader_.peek(); }
   static void apply(Machine& m, HostServices& host, const RecordedEvent& e) {
-    using Kind = RecordedEvent::Kind;
-    const int a = static_cast<int>(e.a), b = static_cast<int>(e.b);
-    switch (e.kind) {
-      case Kind::move: m.mouse.host_move_to(a, b); break;
-      case Kind::place: m.mouse.host_place(a, b); break;
-      case Kind::mickeys: m.mouse.host_mickeys(a, b); break;
-      case Kind::press: m.mouse.host_button(a, true); break;
-      case Kind::release: m.mouse.host_button(a, false); break;
-      case Kind::character: m.console.push_char(static_cast<uint8_t>(e.a)); break;
-      case Kind::extended: m.console.push_extended(static_cast<uint8_t>(e.a)); break;
-      case Kind::undo: host.host_key(m, HostKey::undo); break;
-      case Kind::redo: host.host_key(m, HostKey::redo); break;
-      case Kind::open:  // runs that open a file are played by the replay of makings
-      case Kind::note: break;
-    }
+    if (deliver_recorded_input(m, e)) return;
+    // Runs that open a file are played by the replay of makings.
+    if (e.kind == RecordedEvent::Kind::undo) host.host_key(m, HostKey::undo);
+    if (e.kind == RecordedEvent::Kind::redo) host.host_key(m, HostKey::redo);
     m.idle_watch.input_came(m.clock.now_ns);
   }
 

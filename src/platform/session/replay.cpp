@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/capture/input_record.h"
+#include "platform/capture/recorded_input.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session.h"
 
@@ -191,12 +192,7 @@ struct Replay::Engine final : Backend, HostServices {
 
   // ---- input ----
 
-  std::optional<RecordedEvent> peek() const {
-    RecordReader copy = *input_;
-    RecordedEvent e;
-    if (!copy.next(e)) return std::nullopt;
-    return e;
-  }
+  std::optional<RecordedEvent> peek() const { return input_->peek(); }
 
   void apply_due(Machine& m) {
     RecordedEvent e;
@@ -212,20 +208,13 @@ struct Replay::Engine final : Backend, HostServices {
   }
 
   void apply(Machine& m, const RecordedEvent& e) {
+    if (deliver_recorded_input(m, e)) return;
     using Kind = RecordedEvent::Kind;
-    const int a = static_cast<int>(e.a), b = static_cast<int>(e.b);
     switch (e.kind) {
-      case Kind::move: m.mouse.host_move_to(a, b); break;
-      case Kind::place: m.mouse.host_place(a, b); break;
-      case Kind::mickeys: m.mouse.host_mickeys(a, b); break;
-      case Kind::press: m.mouse.host_button(a, true); break;
-      case Kind::release: m.mouse.host_button(a, false); break;
-      case Kind::character: m.console.push_char(static_cast<uint8_t>(e.a)); break;
-      case Kind::extended: m.console.push_extended(static_cast<uint8_t>(e.a)); break;
       case Kind::undo: session_->host_key(m, HostKey::undo); break;
       case Kind::redo: session_->host_key(m, HostKey::redo); break;
       case Kind::open: open(m); break;
-      case Kind::note: break;
+      default: break;
     }
     m.idle_watch.input_came(m.clock.now_ns);
   }
