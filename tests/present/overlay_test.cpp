@@ -107,7 +107,9 @@ TEST(Overlay, the_host_key_list_names_every_host_key) {
     EXPECT_NE(all.find(key), std::string::npos) << key;
   }
   for (std::string_view l : host_key_lines()) EXPECT_LE(l.size(), k_line_chars) << l;
-  for (std::string_view l : title_hint_lines()) EXPECT_LE(l.size(), k_line_chars) << l;
+  for (bool taps : {false, true}) {
+    for (std::string_view l : title_hint_lines(taps)) EXPECT_LE(l.size(), k_line_chars) << l;
+  }
 }
 
 // A frame of a picture with every grey level, so that darkening and drawing both show.

@@ -33,6 +33,12 @@ constexpr std::array<std::string_view, 2> k_title_hint = {
     "A key ends the title and starts the program, which reads it as a command:",
     "press r, which picks the lined rectangle, the tool it starts with anyway.",
 };
+// The page ends the title on a tap too, with that same r.
+constexpr std::array<std::string_view, 3> k_title_hint_with_taps = {
+    "A key (or a tap on a touch screen) ends the title and starts the program,",
+    "which reads it as a command: press r (a tap sends r), which picks the lined",
+    "rectangle, the tool it starts with anyway.",
+};
 
 // A box's inside is the picture at a quarter of its brightness, its edge light grey.
 constexpr uint32_t k_edge = 0xFFA0A0A0u;
@@ -193,7 +199,10 @@ std::vector<std::string> overlay_message_lines(const Overlay& o) {
 
 std::span<const std::string_view> host_key_lines() { return k_host_keys; }
 
-std::span<const std::string_view> title_hint_lines() { return k_title_hint; }
+std::span<const std::string_view> title_hint_lines(bool taps) {
+  if (taps) return k_title_hint_with_taps;
+  return k_title_hint;
+}
 
 namespace {
 
@@ -223,7 +232,7 @@ void draw_overlay(const Overlay& o, std::span<uint32_t> frame) {
   if (overlay_empty(o) || frame.size() < static_cast<size_t>(k_screen_width) * k_screen_height) return;
   if (o.bar) draw_bar(*o.bar, frame);
   int top = k_top;
-  if (o.hint_shown) top = draw_box(frame, title_hint_lines(), top, false) + k_gap;
+  if (o.hint_shown) top = draw_box(frame, title_hint_lines(o.hint_mentions_taps), top, false) + k_gap;
   if (o.host_keys_until_ms != 0) top = draw_box(frame, host_key_lines(), top, true) + k_gap;
   std::vector<std::string> lines = overlay_message_lines(o);
   if (lines.empty()) return;

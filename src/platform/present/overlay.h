@@ -39,6 +39,7 @@ struct Overlay {
   std::vector<OverlayMessage> messages;  // oldest first
   uint64_t host_keys_until_ms = 0;       // 0: not shown
   bool hint_shown = false;
+  bool hint_mentions_taps = false;       // the page: a tap ends the title as well
   std::optional<ReplayBar> bar;          // while a replay shows
   uint64_t generation = 0;               // changes whenever what the overlay shows changes
 };
@@ -60,7 +61,7 @@ bool overlay_empty(const Overlay& o);
 // The lines each part shows, as drawn (long messages wrapped at spaces into k_line_chars).
 std::vector<std::string> overlay_message_lines(const Overlay& o);
 std::span<const std::string_view> host_key_lines();
-std::span<const std::string_view> title_hint_lines();
+std::span<const std::string_view> title_hint_lines(bool taps);
 
 // Draws the overlay into a 640x480 frame of 32-bit pixels with 8-bit channels in either byte order
 // (it uses greys only): translucent dark boxes with the program's 8x16 text cell letters, the hint

@@ -86,7 +86,7 @@ class WebBackend final : public Backend {
   double last_present_ms_ = -1e9;
   double last_yield_ms_ = 0.0;
   std::optional<PresentedView> presented_;
-  present::Overlay overlay_;          // drawn over each painted frame, timed by the page's clock
+  present::Overlay overlay_{.hint_mentions_taps = true};  // over each painted frame, page's clock
   uint64_t overlay_presented_ = 0;    // the overlay's generation that the canvas shows
   present::TitleHint title_hint_;
   bool title_hint_done_ = false;
