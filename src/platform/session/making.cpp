@@ -19,6 +19,7 @@
 #include "platform/capture/input_record.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
+#include "platform/session/byte_fields.h"
 #include "platform/session/session_file.h"
 
 namespace platform {
@@ -47,20 +48,14 @@ void put_signed(std::vector<uint8_t>& out, int64_t v) {
   put_unsigned(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
 }
 
-void put_fixed(std::vector<uint8_t>& out, uint64_t v, size_t n) {
-  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void put_bytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
   put_unsigned(out, bytes.size());
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 // Reads the raw bytes; the first failure stops everything after it.
-struct Reader {
-  std::span<const uint8_t> data;
-  size_t at = 0;
-  bool ok = true;
+struct Reader : FieldReader {
+  using FieldReader::FieldReader;
 
   uint64_t take_unsigned() {
     uint64_t v = 0;
@@ -76,16 +71,6 @@ struct Reader {
   int64_t take_signed() {
     const uint64_t v = take_unsigned();
     return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
-  }
-  uint64_t take_fixed(size_t n) {
-    if (!ok || data.size() - at < n) {
-      ok = false;
-      return 0;
-    }
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{data[at + i]} << (8 * i);
-    at += n;
-    return v;
   }
   // A length and that many bytes, the length no more than `most`.
   std::span<const uint8_t> take_bytes(uint64_t most) {

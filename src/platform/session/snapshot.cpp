@@ -16,6 +16,7 @@
 
 #include "platform/host/message_text.h"
 #include "platform/machine/machine.h"
+#include "platform/session/byte_fields.h"
 
 namespace platform {
 
@@ -73,41 +74,14 @@ void each_setting(S& s, uint16_t version, Visit&& visit) {
   visit(s.random_seed, k_any);
 }
 
-void put(std::vector<uint8_t>& out, uint64_t v, size_t n) {
-  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-struct Reader {
-  std::span<const uint8_t> data;
-  size_t at = 0;
-  bool ok = true;
-  uint64_t take(size_t n) {
-    if (!ok || data.size() - at < n) {
-      ok = false;
-      return 0;
-    }
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{data[at + i]} << (8 * i);
-    at += n;
-    return v;
-  }
-  std::span<const uint8_t> bytes(size_t n) {
-    if (!ok || data.size() - at < n) {
-      ok = false;
-      return {};
-    }
-    auto s = data.subspan(at, n);
-    at += n;
-    return s;
-  }
-};
+using Reader = FieldReader;
 
 // Writes a setting little-endian at its type's width.
 struct SettingWriter {
   std::vector<uint8_t>& out;
   template <class T>
   void operator()(const T& value, const Limits&) {
-    put(out, static_cast<uint64_t>(value), sizeof(T));
+    put_fixed(out, static_cast<uint64_t>(value), sizeof(T));
   }
 };
 
@@ -117,7 +91,7 @@ struct SettingReader {
   const char* refusal = nullptr;
   template <class T>
   void operator()(T& value, const Limits& limits) {
-    const uint64_t raw = in.take(sizeof(T));
+    const uint64_t raw = in.take_fixed(sizeof(T));
     int64_t v = 0;
     if constexpr (std::is_same_v<T, bool>) {
       v = static_cast<int64_t>(raw);  // the byte itself, so that 2 is refused rather than read as true
@@ -133,27 +107,27 @@ struct SettingReader {
 bool is_color_value(uint32_t v) { return (v & ~uint32_t{0x3F3F3F}) == 0; }
 
 void put_face(std::vector<uint8_t>& out, const std::optional<SavedFace>& face) {
-  put(out, face ? 1 : 0, 1);
+  put_fixed(out, face ? 1 : 0, 1);
   if (!face) return;
   const size_t n = std::min<size_t>(face->facename.size(), 255);
-  put(out, n, 1);
+  put_fixed(out, n, 1);
   out.insert(out.end(), face->facename.begin(), face->facename.begin() + static_cast<std::ptrdiff_t>(n));
-  put(out, face->vector ? 1 : 0, 1);
-  put(out, static_cast<uint16_t>(face->pixheight), 2);
-  put(out, static_cast<uint16_t>(face->pixwidth), 2);
+  put_fixed(out, face->vector ? 1 : 0, 1);
+  put_fixed(out, static_cast<uint16_t>(face->pixheight), 2);
+  put_fixed(out, static_cast<uint16_t>(face->pixwidth), 2);
 }
 
 // False when the bytes cannot be a face (the reader's ok tells a cut short one).
 bool take_face(Reader& in, std::optional<SavedFace>& face) {
-  const uint64_t present = in.take(1);
+  const uint64_t present = in.take_fixed(1);
   if (present == 0) return true;
   if (present != 1) return false;
   SavedFace f;
-  const auto name = in.bytes(in.take(1));
+  const auto name = in.take_span(in.take_fixed(1));
   f.facename.assign(name.begin(), name.end());
-  const uint64_t vector = in.take(1);
-  f.pixheight = static_cast<int16_t>(in.take(2));
-  f.pixwidth = static_cast<int16_t>(in.take(2));
+  const uint64_t vector = in.take_fixed(1);
+  f.pixheight = static_cast<int16_t>(in.take_fixed(2));
+  f.pixwidth = static_cast<int16_t>(in.take_fixed(2));
   if (vector > 1) return false;
   f.vector = vector == 1;
   face = f;
@@ -241,13 +215,13 @@ void apply_snapshot(Machine& m, const Snapshot& s) {
 std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   std::vector<uint8_t> raw;
   raw.reserve(k_screen_bytes + 4096);
-  put(raw, k_screen_width, 2);
-  put(raw, k_screen_height, 2);
+  put_fixed(raw, k_screen_width, 2);
+  put_fixed(raw, k_screen_height, 2);
   raw.insert(raw.end(), s.screen.begin(), s.screen.end());
-  for (uint32_t v : s.palette) put(raw, v, 4);
+  for (uint32_t v : s.palette) put_fixed(raw, v, 4);
   each_setting(s, k_snapshot_version, SettingWriter{raw});
   put_face(raw, s.font.current >= 0 ? s.face : std::nullopt);
-  put(raw, s.program.size(), 4);
+  put_fixed(raw, s.program.size(), 4);
   raw.insert(raw.end(), s.program.begin(), s.program.end());
 
   uLongf packed_len = compressBound(static_cast<uLong>(raw.size()));
@@ -256,10 +230,10 @@ std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   out.resize(k_header + packed_len);
   std::vector<uint8_t> header;
   header.insert(header.end(), k_magic, k_magic + 4);
-  put(header, k_snapshot_version, 2);
-  put(header, 0, 2);
-  put(header, raw.size(), 4);
-  put(header, crc32(0L, raw.data(), static_cast<uInt>(raw.size())), 4);
+  put_fixed(header, k_snapshot_version, 2);
+  put_fixed(header, 0, 2);
+  put_fixed(header, raw.size(), 4);
+  put_fixed(header, crc32(0L, raw.data(), static_cast<uInt>(raw.size())), 4);
   std::memcpy(out.data(), header.data(), k_header);
   return out;
 }
@@ -270,12 +244,12 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
     return false;
   };
   Reader head{payload};
-  auto magic = head.bytes(4);
+  auto magic = head.take_span(4);
   if (!head.ok || std::memcmp(magic.data(), k_magic, 4) != 0) return fail("its session data is not Quorlith's");
-  const auto version = static_cast<uint16_t>(head.take(2));
-  head.take(2);
-  const auto raw_len = static_cast<uint32_t>(head.take(4));
-  const auto crc = static_cast<uint32_t>(head.take(4));
+  const auto version = static_cast<uint16_t>(head.take_fixed(2));
+  head.take_fixed(2);
+  const auto raw_len = static_cast<uint32_t>(head.take_fixed(4));
+  const auto crc = static_cast<uint32_t>(head.take_fixed(4));
   if (!head.ok) return fail("its session data is cut short");
   if (version > k_snapshot_version) return fail("its session was saved by a newer Quorlith");
   if (version != 1 && version != k_snapshot_version) return fail("its session data has an unknown version");
@@ -291,15 +265,15 @@ bool decode_snapshot(std::span<const uint8_t> payload, Snapshot& s, std::string&
 
   Reader in{raw};
   Snapshot r;
-  if (in.take(2) != k_screen_width || in.take(2) != k_screen_height) return fail("its session has another screen size");
-  auto screen = in.bytes(k_screen_bytes);
+  if (in.take_fixed(2) != k_screen_width || in.take_fixed(2) != k_screen_height) return fail("its session has another screen size");
+  auto screen = in.take_span(k_screen_bytes);
   r.screen.assign(screen.begin(), screen.end());
-  for (uint32_t& v : r.palette) v = static_cast<uint32_t>(in.take(4));
+  for (uint32_t& v : r.palette) v = static_cast<uint32_t>(in.take_fixed(4));
   SettingReader settings{in};
   each_setting(r, version, settings);
   if (version >= 2 && !take_face(in, r.face) && in.ok) return fail("its font is damaged");
-  const auto program_len = in.take(4);
-  auto program = in.bytes(program_len);
+  const auto program_len = in.take_fixed(4);
+  auto program = in.take_span(program_len);
   if (!in.ok) return fail("its session data is cut short");
   if (in.at != raw.size()) return fail("its session data has extra bytes");
   r.program.assign(program.begin(), program.end());
