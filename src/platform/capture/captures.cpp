@@ -176,12 +176,7 @@ void Captures::place(Machine& m, const std::string& temp, const std::string& ste
     refuse(m, "cannot write the " + what + " into " + escaped(options_.dir) + ": " + error);
     return;
   }
-  // One line a file, its full path, for whoever runs the program from a terminal or a script.
-  std::error_code ec;
-  const fs::path full = fs::absolute(*path, ec);
-  end_stdout_line();
-  std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
-  std::fflush(stdout);
+  report_new_file(*path);
   say(m, what + " " + file_name(*path));
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/host/message_text.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -115,6 +116,14 @@ std::optional<std::string> write_new_file(const std::string& dir, const std::str
     return std::nullopt;
   }
   return place_new_file(*temp, dir, stem, extension, error);
+}
+
+void report_new_file(const std::string& path) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  end_stdout_line();
+  std::printf("%s\n", (ec ? fs::path(path) : full).string().c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace platform

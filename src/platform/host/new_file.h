@@ -30,4 +30,8 @@ bool ensure_directory(const std::string& dir, std::string& error);
 std::optional<std::string> write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
                                           const std::vector<uint8_t>& bytes, std::string& error);
 
+// Prints the new file's full path on a line of its own, for whoever runs the program from a
+// terminal or a script.
+void report_new_file(const std::string& path);
+
 }  // namespace platform

@@ -409,11 +409,7 @@ void Session::save(Machine& m, Phase phase, bool bare) {
     refuse(m, "cannot save into " + escaped(save_dir_) + ": " + error);
     return;
   }
-  std::error_code ec;
-  const fs::path full = fs::absolute(*path, ec);
-  end_stdout_line();
-  std::printf("%s\n", (ec ? fs::path(*path) : full).string().c_str());
-  std::fflush(stdout);
+  report_new_file(*path);
   const std::string name = escaped(file_name(*path));
   if (!passed_) {
     say(m, "Saved the empty drawing: " + name + " (the title is still showing)");
