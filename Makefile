@@ -48,7 +48,8 @@ web: setup
 	  $(if $(CI),-DQUORLITH_WERROR=ON) >/dev/null
 	@$(WEB_ENV) cmake --build build-web -j $(JOBS)
 	@cd build-web && echo "build-web: the page's files, $$(cat quorlith.html quorlith.js quorlith.wasm quorlith.data \
-	  quorlith.css quorlith-icon.png quorlith.webmanifest sw.js icons/*.png | wc -c) bytes"
+	  quorlith.css quorlith-icon.png quorlith.webmanifest sw.js icons/*.png | wc -c) bytes, its time-lapse worker $$(cat \
+	  quorlith-timelapse.js quorlith-timelapse.wasm | wc -c) bytes"
 
 # Serves the page on this machine only (PORT=8000 by default).
 PORT ?= 8000

@@ -525,17 +525,7 @@ bool is_png_file(const std::string& path) {
 // A saved file, its session and its making; false with the reason when it has no making.
 bool making_of(const std::string& path, platform::OpenedFile& file, std::string& reason) {
   std::vector<uint8_t> bytes;
-  if (!platform::read_file(path, bytes, reason) || !platform::decode_session_png(bytes, file, reason)) return false;
-  if (!file.session) {
-    reason = "it was not saved by Quorlith";
-  } else if (!file.making_error.empty()) {
-    reason = file.making_error;
-  } else if (!file.making || file.making->runs.empty()) {
-    reason = "it holds no making (saved with Ctrl+Shift+S or --no-making)";
-  } else {
-    return true;
-  }
-  return false;
+  return platform::read_file(path, bytes, reason) && platform::making_of_png(bytes, file, reason);
 }
 
 // The exit status of a time-lapse, its failure said on stderr.
@@ -550,22 +540,6 @@ int timelapse_status(platform::TimelapseOutcome outcome, const std::string& from
     return k_output_failed;
   }
   return 0;
-}
-
-// Whether a script presses the keys of undo or redo (a making that does needs the session's
-// history replayed with it).
-bool script_undoes(const std::string& path) {
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::istringstream words(line);
-    std::string command, name;
-    words >> command >> name;
-    if (command == "key" && (name == "ctrl+z" || name == "ctrl+y" || name == "ctrl+shift+z" || name == "shift+ctrl+z")) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // --timelapse FILE OUT.gif: the making replayed headless into a new GIF, with a line of progress
@@ -615,7 +589,7 @@ int run_timelapse(Options& o, const char* argv0) {
   if (!o.seed && script->seed()) o.seed = script->seed();
   platform::TimelapseRun run;
   run.script = script.get();
-  run.undoes = script_undoes(o.timelapse_from);
+  run.undoes = platform::script_undoes(o.timelapse_from);
   run.configure = [&o, argv0](platform::Machine& m) { configure(m, o, argv0); };
   run.program = [] { return app::quorlith_main(); };
   run.length = length;

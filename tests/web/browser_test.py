@@ -17,7 +17,7 @@ Serves build-web/ on a local port, loads the page and checks that
   - nothing is logged as an error, and the idle page stays under 5% of a processor;
   - the page's own run keeps its drawing: a reload brings it back (Ctrl+Z the fresh start), a
     quit prompt's Y does not; in fullscreen the page takes the keyboard (Keyboard Lock);
-  - the page's files stay under 2 MB;
+  - the page's files stay under 2 MB (the time-lapse worker's, fetched only for a time-lapse, apart);
   - the page's image kernels (its SIMD128 one runs nowhere else) store and put as the
     pixel-by-pixel reference does, checked inside the page, which then times them;
   - it installs as an app (Chromium reports no installability errors), a reload with its server
@@ -26,7 +26,9 @@ Serves build-web/ on a local port, loads the page and checks that
     by its own name, and while the program reads text Ctrl+V is its key;
   - a save goes through the browser's save dialog where it has one (named as the user chose),
     a closed dialog saves nothing, and without the dialog a save is a download;
-  - once the autosave is in the browser's storage, leaving the page asks nothing.
+  - once the autosave is in the browser's storage, leaving the page asks nothing;
+  - the time-lapse of a drawing the window saved, made by the page's worker, is the GIF
+    `quorlith --timelapse` makes of the same file; Ctrl+F8 offers the drawing's time-lapse.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -51,6 +53,8 @@ SKIP = 77
 W, H = 640, 480
 PAGE_FILES = ["quorlith.html", "quorlith.js", "quorlith.wasm", "quorlith.data", "quorlith-icon.png",
               "quorlith.css", "quorlith.webmanifest", "sw.js"] + ["icons/%d.png" % size for size in (48, 128, 192, 256, 512)]
+# The time-lapse worker's, fetched only when a time-lapse is made (and kept for offline use).
+WORKER_FILES = ["quorlith-timelapse.js", "quorlith-timelapse.wasm"]
 OFFLINE_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "platform", "web",
                              "offline_files.py")
 failures = []
@@ -847,6 +851,99 @@ def a_save_goes_where_the_user_picks(browser, base):
         check(ok and browser.eval("savedBytes") is None, "%s (%s)" % (what, messages))
 
 
+def download_bytes(browser, index=-1):
+    """The bytes of a download the page offered (the last by default)."""
+    data = browser.eval("fetch(Quorlith.downloads.at(%d).url).then(function(r){return r.arrayBuffer();}).then(function(a){"
+                        "var u=new Uint8Array(a), s=''; for (var i=0;i<u.length;i+=8192) "
+                        "s+=String.fromCharCode.apply(null,u.subarray(i,i+8192)); return btoa(s);})" % index)
+    return base64.b64decode(data) if data else b""
+
+
+def with_chunk_payload_damaged(png, kind):
+    """The PNG with the last byte of a chunk's payload changed and the chunk's CRC made right again,
+    so that only the payload's own checksum can tell."""
+    pos = 8
+    while pos + 8 <= len(png):
+        length, name = struct.unpack(">I4s", png[pos:pos + 8])
+        if name == kind:
+            body = bytearray(png[pos + 8:pos + 8 + length])
+            body[-1] ^= 0x55
+            crc = struct.pack(">I", zlib.crc32(name + bytes(body)) & 0xFFFFFFFF)
+            return png[:pos + 8] + bytes(body) + crc + png[pos + 12 + length:]
+        pos += 12 + length
+    raise ValueError("no %s chunk" % kind)
+
+
+def the_time_lapse_is_made_off_the_page(browser, base, args):
+    """A drawing saved by the window, opened in the page: its "Download the time-lapse" is the GIF
+    `quorlith --timelapse` makes of the same file, made by the page's worker with its progress
+    shown; a damaged making is refused by the file's name and its reason; Ctrl+F8 offers the
+    time-lapse of the drawing so far as a download named as the window names it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        script = os.path.join(tmp, "brushes.txt")
+        with open(script, "w") as f:
+            brushes = next(s for s in args.script if s.endswith("brushes_script.txt"))
+            f.write(open(brushes).read() + "key Ctrl+S\nwait 100ms\n")
+        saves = os.path.join(tmp, "saves")
+        subprocess.run([args.quorlith, "--headless", "--script", script, "--seed", "1", "--save-dir", saves],
+                       check=True, timeout=60, stdout=subprocess.DEVNULL)
+        saved = os.path.join(tmp, "brushes.png")
+        os.rename(os.path.join(saves, os.listdir(saves)[0]), saved)
+        native = os.path.join(tmp, "native.gif")
+        subprocess.run([args.quorlith, "--timelapse", saved, native], check=True, timeout=60)
+        damaged = os.path.join(tmp, "damaged.png")
+        with open(damaged, "wb") as f:
+            f.write(with_chunk_payload_damaged(open(saved, "rb").read(), b"qoMK"))
+
+        user_page(browser, base)
+        button = "document.getElementById('timelapse')"
+        check(browser.eval(button + ".hidden") is True, "no time-lapse is offered before a drawing with a making is opened")
+        count = browser.eval("Quorlith.messages.length")
+        browser.drop_file(saved, 320, 240)
+        message_after(browser, count)
+        check(browser.wait_for("!%s.hidden" % button, 5) is True, "an opened drawing with a making offers its time-lapse")
+        browser.eval("window.percents = []; (function(show) { Quorlith.timelapse.showProgress = function(what, p) {"
+                     " percents.push(p); show(what, p); }; })(Quorlith.timelapse.showProgress)")
+        downloads = browser.eval("Quorlith.downloads.length")
+        count = browser.eval("Quorlith.messages.length")
+        browser.eval(button + ".click()")
+        offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60)
+        check(offered == "brushes-timelapse.gif", "the time-lapse is offered as a download (%s)" % offered)
+        print("      the worker made the time-lapse of docs/brushes_script.txt in %.0f ms" %
+              (browser.eval("Quorlith.timelapse.lastMs") or -1))
+        same = download_bytes(browser) == open(native, "rb").read()
+        check(same, "the page's time-lapse is the GIF quorlith --timelapse makes of the same file")
+        percents = browser.eval("percents")
+        check(any(0 < p < 100 for p in percents), "the page shows the worker's progress (%d steps)" % len(percents))
+        messages = browser.eval("Quorlith.messages.slice(%d)" % count)
+        check(messages == ["Making the time-lapse of brushes.png", "Time-lapse brushes-timelapse.gif"],
+              "the page says what it makes and what it offered (%s)" % messages)
+
+        count = browser.eval("Quorlith.messages.length")
+        browser.drop_file(damaged, 320, 240)
+        message_after(browser, count)
+        count = browser.eval("Quorlith.messages.length")
+        browser.eval(button + ".click()")
+        said = browser.wait_for("Quorlith.messages.length > %d && Quorlith.messages.at(-1).indexOf('cannot') === 0 && "
+                                "Quorlith.messages.at(-1)" % count, 30) or ""
+        check(said.startswith("cannot make the time-lapse of damaged.png: its making is damaged ("),
+              "a damaged making is refused by the file's name and its reason (%s)" % said)
+
+    # The drawing so far, as a save would keep it.
+    user_page(browser, base, "wait 1s\nkey r\nwait 300ms\nmove 200 150\nwait 50ms\npress left\nwait 50ms\n"
+                             "move 330 260\nwait 50ms\nrelease left\nwait 300ms\n")
+    downloads = browser.eval("Quorlith.downloads.length")
+    count = browser.eval("Quorlith.messages.length")
+    browser.key("F8", "F8", 119, modifiers=2)
+    said = message_after(browser, count)
+    check(said == "Making the time-lapse of the drawing so far", "Ctrl+F8 says it makes the time-lapse (%s)" % said)
+    offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60) or ""
+    gif = download_bytes(browser)
+    check(offered.startswith("quorlith-") and offered.endswith("-timelapse.gif") and gif[:6] == b"GIF89a" and
+          struct.unpack("<HH", gif[6:10]) == (525, 394),
+          "Ctrl+F8 offers the drawing area's time-lapse as a download named as the window names it (%s)" % offered)
+
+
 def stop(server):
     server.shutdown()
     server.server_close()
@@ -856,7 +953,7 @@ def the_page_installs_and_works_offline(browser, web_dir):
     """A copy of the page on a server of its own: installable, started again with the server
     gone, and a new build's service worker takes the place of the old one's cache."""
     with tempfile.TemporaryDirectory() as tmp:
-        for name in PAGE_FILES:
+        for name in PAGE_FILES + WORKER_FILES:
             os.makedirs(os.path.dirname(os.path.join(tmp, name)), exist_ok=True)
             shutil.copy(os.path.join(web_dir, name), os.path.join(tmp, name))
         server = serve(tmp)
@@ -881,12 +978,18 @@ def the_page_installs_and_works_offline(browser, web_dir):
             server = None
             check(browser.open(base) is not None and browser.state() is not None,
                   "with the page's server gone, a reload starts the program")
+            made = browser.eval("new Promise(function(resolve) { Quorlith.timelapse.make("
+                                "new TextEncoder().encode('wait 1s\\nkey r\\nwait 300ms\\nkey F6\\nwait 300ms\\n'),"
+                                " function() {}, function(gif) { resolve(String.fromCharCode.apply(null, gif.subarray(0, 6))); },"
+                                " resolve); })")
+            check(made == "GIF89a", "with the page's server gone, its worker still makes a time-lapse (%s)" % made)
 
             # A new build: one of its files changed, its worker written as the build writes it.
             with open(os.path.join(tmp, "quorlith.js"), "a") as js:
                 js.write("\n// another build\n")
             subprocess.run([sys.executable, OFFLINE_FILES, "worker", os.path.join(os.path.dirname(OFFLINE_FILES), "sw.js.in"),
-                            os.path.join(tmp, "sw.js"), tmp] + [f for f in PAGE_FILES if f != "sw.js"], check=True)
+                            os.path.join(tmp, "sw.js"), tmp] + [f for f in PAGE_FILES + WORKER_FILES if f != "sw.js"],
+                           check=True)
             # Built a while later: the server's dates (whole seconds) say the files have changed.
             later = time.time() + 5
             for name in ("quorlith.js", "sw.js"):
@@ -1269,6 +1372,7 @@ SMALL_TARGETS_JS = """(function(){
   });
   tabs[0].click();
   Array.prototype.forEach.call(document.querySelectorAll('#commands .tab, #toolbar button'), function(b) {
+    if (b.hidden) return;  // offered only now and then (the time-lapse of an opened drawing)
     var r = b.getBoundingClientRect();
     if (r.width < 44 || r.height < 44) small.push(b.textContent + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
   });
@@ -1420,7 +1524,7 @@ def main():
     parser.add_argument("--quorlith", required=True)
     parser.add_argument("--script", action="append", required=True)
     args = parser.parse_args()
-    if not all(os.path.exists(os.path.join(args.web_dir, f)) for f in PAGE_FILES):
+    if not all(os.path.exists(os.path.join(args.web_dir, f)) for f in PAGE_FILES + WORKER_FILES):
         return skip("there is no page in %s (make web builds it)" % args.web_dir)
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     try:
@@ -1433,6 +1537,8 @@ def main():
     size = sum(os.path.getsize(os.path.join(args.web_dir, f)) for f in PAGE_FILES)
     print("      the page's files: %d bytes" % size)
     check(size < 2 * 1024 * 1024, "the page's files take under 2 MB")
+    print("      the time-lapse worker's files: %d bytes" % sum(os.path.getsize(os.path.join(args.web_dir, f))
+                                                           for f in WORKER_FILES))
 
     server = serve(args.web_dir)
     base = "http://127.0.0.1:%d/quorlith.html" % server.server_address[1]
@@ -1457,6 +1563,7 @@ def main():
         touch_reaches_the_program(browser, base)
         pasting_opens_a_picture(browser, base)
         a_save_goes_where_the_user_picks(browser, base)
+        the_time_lapse_is_made_off_the_page(browser, base, args)
         the_drawing_is_kept_across_a_reload(browser, base)
         the_page_installs_and_works_offline(browser, args.web_dir)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))

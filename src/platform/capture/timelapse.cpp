@@ -6,8 +6,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "platform/capture/input_record.h"
 #include "platform/capture/recorded_input.h"
@@ -17,8 +20,15 @@
 #include "platform/machine/machine.h"
 #include "platform/session/replay.h"
 #include "platform/session/session.h"
+#include "platform/session/session_file.h"
 
 namespace platform {
+
+// Runs the program until the replay switches the PC off. The page's build catches exceptions only
+// in functions its build names (EXCEPTION_CATCHING_ALLOWED in src/platform/web/CMakeLists.txt),
+// so this one has a C name, which no change of signature or namespace alters, and is never
+// inlined, which would move the catch into a caller the list does not name.
+extern "C" [[gnu::noinline]] void quorlith_timelapse_play(const std::function<int()>& program);
 
 namespace {
 
@@ -148,6 +158,8 @@ class ReplayInput {
   virtual std::optional<uint64_t> next_event_ns() const = 0;
   // When the machine is switched off.
   virtual uint64_t end_ns() const = 0;
+  // Where the input ends, for the progress (known before the replay gets there).
+  virtual uint64_t expected_end_ns() const = 0;
 };
 
 class ScriptInput final : public ReplayInput {
@@ -157,6 +169,7 @@ class ScriptInput final : public ReplayInput {
   void apply_due(Machine& m, HostServices&) override { script_.apply_due(m); }
   std::optional<uint64_t> next_event_ns() const override { return script_.next_event_ns(); }
   uint64_t end_ns() const override { return script_.exhausted() ? script_.end_ns() : UINT64_MAX; }
+  uint64_t expected_end_ns() const override { return script_.end_ns(); }
 
  private:
   ScriptPlayer& script_;
@@ -179,6 +192,7 @@ class RecordInput final : public ReplayInput {
     return e ? std::optional<uint64_t>(e->t_ns) : std::nullopt;
   }
   uint64_t end_ns() const override { return peek() ? UINT64_MAX : run_.end_ns; }
+  uint64_t expected_end_ns() const override { return run_.end_ns; }
 
  private:
   std::optional<RecordedEvent> peek() const { return reader_.peek(); }
@@ -206,12 +220,12 @@ class ReplayBackend final : public Backend {
   void sync(Machine& m) override {
     if (stop_signal != 0) throw PowerOff{};
     input_.apply_due(m, *m.host);
-    const uint64_t end = input_.end_ns();
     if (progress_ && m.clock.now_ns >= next_progress_ns_) {
       next_progress_ns_ = m.clock.now_ns + k_look_interval_ns;
-      if (end != UINT64_MAX && end > 0) progress_(static_cast<double>(m.clock.now_ns) / static_cast<double>(end));
+      const uint64_t expected = input_.expected_end_ns();
+      if (expected > 0) progress_(static_cast<double>(m.clock.now_ns) / static_cast<double>(expected));
     }
-    if (m.clock.now_ns >= end) throw PowerOff{};
+    if (m.clock.now_ns >= input_.end_ns()) throw PowerOff{};
   }
 
   void wait_for_input(Machine& m) override {
@@ -292,15 +306,23 @@ void play(ReplayInput& input, const std::function<void(Machine&)>& configure, co
   ReplayBackend backend(input, progress);
   m.host = &services;
   m.backend = &backend;
+  quorlith_timelapse_play(program);
+  m.backend = nullptr;
+  m.host = nullptr;
+  if (progress) progress(1.0);
+}
+
+}  // namespace
+
+extern "C" void quorlith_timelapse_play(const std::function<int()>& program) {
   try {
     program();
   } catch (const PowerOff&) {
   } catch (const WindowClosed&) {
   }
-  m.backend = nullptr;
-  m.host = nullptr;
-  if (progress) progress(1.0);
 }
+
+namespace {
 
 // Whether a making's run undoes or redoes, and whether it opens a file.
 void scan_run(const MakingRun& run, bool& undoes, bool& opens) {
@@ -316,6 +338,34 @@ void scan_run(const MakingRun& run, bool& undoes, bool& opens) {
 constexpr const char* k_never_drawn = "the making never reaches the drawing (it ends during the title)";
 
 }  // namespace
+
+bool making_of_png(const std::vector<uint8_t>& bytes, OpenedFile& file, std::string& reason) {
+  if (!decode_session_png(bytes, file, reason)) return false;
+  if (!file.session) {
+    reason = "it was not saved by Quorlith";
+  } else if (!file.making_error.empty()) {
+    reason = file.making_error;
+  } else if (!file.making || file.making->runs.empty()) {
+    reason = "it holds no making (saved with Ctrl+Shift+S or --no-making)";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+bool script_undoes(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::istringstream words(line);
+    std::string command, name;
+    words >> command >> name;
+    if (command == "key" && (name == "ctrl+z" || name == "ctrl+y" || name == "ctrl+shift+z" || name == "shift+ctrl+z")) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TimelapseOutcome render_timelapse(const TimelapseRun& run, const std::string& out_path, std::string& error) {
   // Claimed before the replay, so that a path that cannot take it fails at once.

@@ -98,8 +98,13 @@ struct TimelapseRun {
 enum class TimelapseOutcome { written, making_refused, not_written };
 
 struct Making;
+struct OpenedFile;
 struct ReplaySettings;
 struct Snapshot;
+
+// A saved file's bytes, its session and its making; false with the reason when it has none to
+// replay (not saved by Quorlith, saved without it, a damaged one).
+bool making_of_png(const std::vector<uint8_t>& bytes, OpenedFile& file, std::string& reason);
 
 // The same of a saved file's making, ending on the file's own picture (`saved`, its session). A
 // making of one run that opened nothing is replayed as a script is (the session kept only where
@@ -108,6 +113,10 @@ struct Snapshot;
 TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
                                          const std::function<void(double)>& progress, const Snapshot& saved,
                                          const std::string& out_path, std::string& error);
+
+// Whether a script presses the keys of undo or redo (a making that does needs the session's
+// history replayed with it).
+bool script_undoes(const std::string& path);
 
 // Replays the making headless and writes its time-lapse into out_path (a new file); anything but
 // written comes with the reason.

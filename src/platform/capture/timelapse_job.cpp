@@ -1,5 +1,6 @@
 // The child that makes a time-lapse: `quorlith --timelapse record.txt timelapse.gif` in a hidden
-// folder of the capture directory, its messages kept in that folder for the report.
+// folder of the capture directory, its messages kept in that folder for the report. (The page's
+// job, a Web Worker, is platform/web/timelapse_worker_job.cpp.)
 #include "platform/capture/timelapse_job.h"
 
 #include <cerrno>
@@ -11,14 +12,12 @@
 #include <iterator>
 #include <system_error>
 
-#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
-#endif
 
 namespace platform {
 
@@ -35,18 +34,6 @@ void TimelapseJob::clean_up() {
   fs::remove_all(folder_, ec);
   folder_.clear();
 }
-
-#ifdef __EMSCRIPTEN__
-
-bool TimelapseJob::start(const std::string&, const std::string&, const std::string&, const std::vector<std::string>&,
-                         std::string& error) {
-  error = "the page cannot run a second program";
-  return false;
-}
-
-bool TimelapseJob::ended(bool) { return true; }
-
-#else
 
 bool TimelapseJob::start(const std::string& capture_dir, const std::string& making, const std::string& name,
                          const std::vector<std::string>& replay_args, std::string& error) {
@@ -108,7 +95,5 @@ bool TimelapseJob::ended(bool wait) {
   }
   return true;
 }
-
-#endif
 
 }  // namespace platform

@@ -471,6 +471,7 @@ var Quorlith = {
       FS.mkdirTree('/opened');
       FS.chdir('/opened');
       FS.writeFile(name, new Uint8Array(bytes));
+      Quorlith.timelapse.fileOpened(name, new Uint8Array(bytes));
       stringToUTF8(name, Module._web_text(), 512);
       Module._web_open();
       Quorlith.wake();
