@@ -481,6 +481,58 @@ struct Avx2Affine {
   [[gnu::target("avx2,gfni")]] static inline __m256i both_halves(const uint8_t* p) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   }
+
+  // A row's last 32 pixels, when no more than that is left after its whole blocks: a quarter of
+  // a block's work where a whole block overlapping the one before would redo up to 112 pixels
+  // (a 400-pixel row is three blocks and 16 pixels).
+  struct Tail {
+    static constexpr int pixels = 32;
+    static constexpr int groups = 4;
+
+    // As Narrow::to_planes, 4 bytes a plane.
+    [[gnu::target("avx2,gfni")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
+                                                               ptrdiff_t stride) {
+      U8x32 x = load<U8x32>(px);
+      if (lo != 0 || hi != pixels) x = keep_range(x, 0, lo, hi);
+      // lane g: plane p of group g in byte p; then in each half, word p: plane p of its two groups
+      __m256i v = affine((__m256i)x, _mm256_set1_epi64x(0x0000000008040201LL));
+      const __m256i by_plane = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,  //
+                                                0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+      v = _mm256_shuffle_epi8(v, by_plane);
+      // dword p: plane p of groups 0..3
+      __m128i planes = _mm_unpacklo_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+      uint32_t p0 = static_cast<uint32_t>(_mm_cvtsi128_si32(planes));
+      uint32_t p1 = static_cast<uint32_t>(_mm_extract_epi32(planes, 1));
+      uint32_t p2 = static_cast<uint32_t>(_mm_extract_epi32(planes, 2));
+      uint32_t p3 = static_cast<uint32_t>(_mm_extract_epi32(planes, 3));
+      std::memcpy(out, &p0, 4);
+      std::memcpy(out + stride, &p1, 4);
+      std::memcpy(out + 2 * stride, &p2, 4);
+      std::memcpy(out + 3 * stride, &p3, 4);
+    }
+
+    // As Avx2Affine::put, 4 plane bytes a plane.
+    [[gnu::target("avx2,gfni")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen,
+                                                         int n, int16_t action) {
+      __m128i q0 = plane(planes), q1 = plane(planes + stride), q2 = plane(planes + 2 * stride);
+      __m128i q3 = plane(planes + 3 * stride);
+      // dword g: planes 3, 2, 1, 0 of group g, in both halves
+      __m128i e = _mm_unpacklo_epi16(_mm_unpacklo_epi8(q3, q2), _mm_unpacklo_epi8(q1, q0));
+      constexpr char z = -128;  // a zero byte
+      const __m256i to_lanes = _mm256_setr_epi8(z, z, z, z, 0, 1, 2, 3, z, z, z, z, 4, 5, 6, 7,  //
+                                                z, z, z, z, 8, 9, 10, 11, z, z, z, z, 12, 13, 14, 15);
+      __m256i lanes = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(e), to_lanes);
+      U8x32 px = (U8x32)affine(lanes, _mm256_set1_epi64x(0x0102040810204080LL));
+      put_vector<U8x32, pixels>(screen, px, 0, n, action);
+    }
+
+    // A plane's four bytes.
+    [[gnu::target("avx2,gfni")]] static inline __m128i plane(const uint8_t* p) {
+      int32_t q;
+      std::memcpy(&q, p, 4);
+      return _mm_cvtsi32_si128(q);
+    }
+  };
 };
 
 #endif
@@ -535,9 +587,17 @@ template <typename Kernel>
     const uint8_t* screen_row = j.screen + (ptrdiff_t{j.top + r0} * k_screen_width + j.left);
     for (int r = r0; r < r1; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width) {
       for (int g = 0; g < whole; g += groups) Kernel::to_planes(screen_row + 8 * g, 0, n, plane_row + g, j.bpr);
-      // the row's last block, overlapping the one before, while its pixels are at hand
+      // the row's last block, overlapping the one before, while its pixels are at hand (a
+      // kernel with a smaller tail block uses that when the rest fits in it)
       if (whole < j.bpr) {
         const ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
+        if constexpr (requires { typename Kernel::Tail; }) {
+          constexpr int tail = Kernel::Tail::groups;
+          if (j.bpr - whole <= tail) {
+            store_block<typename Kernel::Tail>(j, row_at, 8 * (j.bpr - tail), plane_row + j.bpr - tail);
+            continue;
+          }
+        }
         store_block<Kernel>(j, row_at, 8 * (j.bpr - groups), plane_row + j.bpr - groups);
       }
     }
@@ -584,24 +644,11 @@ struct PutJob {
   int16_t action;
 };
 
-// The job is copied so that its fields stay in registers across the pixel stores (which may
-// alias anything); the action is a constant, so each block's combine has no branch. The whole
-// blocks of every row go first, in a loop of their own: with the partial blocks' cases in the
-// same loop, the whole-screen put ran a quarter slower.
-template <typename Kernel, int16_t action>
-[[gnu::always_inline]] inline void put_rows_with(const PutJob job) {
-  const PutJob& j = job;
-  constexpr int n = Kernel::pixels, groups = Kernel::groups;
-  const int whole = j.w / n * n;  // pixels in whole blocks, each row
+// The partial last block of every row, past its `whole` pixels in whole blocks.
+template <typename Block, int16_t action>
+[[gnu::always_inline]] inline void put_partial_blocks(const PutJob& j, int whole) {
+  constexpr int n = Block::pixels, groups = Block::groups;
   const ptrdiff_t first_at = ptrdiff_t{j.top} * k_screen_width + j.left;
-  if (whole > 0) {
-    const uint8_t* plane_row = j.in;
-    uint8_t* screen_row = j.screen + first_at;
-    for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width)
-      for (int at = 0; at < whole; at += n) Kernel::put(plane_row + at / 8, j.bpr, screen_row + at, n, action);
-  }
-  if (whole == j.w) return;
-  // the last block of each row is partial: only its pixels change
   const int count = j.w - whole;
   uint8_t padded[4 * groups] = {};
   const uint8_t* plane_row = j.in;
@@ -616,15 +663,40 @@ template <typename Kernel, int16_t action>
       planes = padded, stride = groups;
     }
     if (at + n <= k_screen_bytes) {
-      Kernel::put(planes, stride, j.screen + at, count, action);
+      Block::put(planes, stride, j.screen + at, count, action);
     } else {
       // a partial block at the framebuffer's end: put through a copy
       uint8_t staged[n] = {};
       std::memcpy(staged, j.screen + at, static_cast<size_t>(count));
-      Kernel::put(planes, stride, staged, count, action);
+      Block::put(planes, stride, staged, count, action);
       std::memcpy(j.screen + at, staged, static_cast<size_t>(count));
     }
   }
+}
+
+// The job is copied so that its fields stay in registers across the pixel stores (which may
+// alias anything); the action is a constant, so each block's combine has no branch. The whole
+// blocks of every row go first, in a loop of their own: with the partial blocks' cases in the
+// same loop, the whole-screen put ran a quarter slower.
+template <typename Kernel, int16_t action>
+[[gnu::always_inline]] inline void put_rows_with(const PutJob job) {
+  const PutJob& j = job;
+  constexpr int n = Kernel::pixels;
+  const int whole = j.w / n * n;  // pixels in whole blocks, each row
+  const ptrdiff_t first_at = ptrdiff_t{j.top} * k_screen_width + j.left;
+  if (whole > 0) {
+    const uint8_t* plane_row = j.in;
+    uint8_t* screen_row = j.screen + first_at;
+    for (int r = 0; r < j.h; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width)
+      for (int at = 0; at < whole; at += n) Kernel::put(plane_row + at / 8, j.bpr, screen_row + at, n, action);
+  }
+  if (whole == j.w) return;
+  // the last block of each row is partial: only its pixels change (put by a kernel's smaller
+  // tail block when they fit in it)
+  if constexpr (requires { typename Kernel::Tail; }) {
+    if (j.w - whole <= Kernel::Tail::pixels) return put_partial_blocks<typename Kernel::Tail, action>(j, whole);
+  }
+  put_partial_blocks<Kernel, action>(j, whole);
 }
 
 template <typename Kernel>
