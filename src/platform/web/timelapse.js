@@ -11,7 +11,8 @@ Quorlith.timelapse = {
   nextJob: 1,
   opened: null,      // the opened PNG that holds a making: {name, bytes}
   making: false,     // the button's time-lapse is being made
-  lastMs: null,      // how long the last time-lapse took, from the worker's start to the GIF
+  lastMs: null,      // how long the last time-lapse took, from the worker's start to the GIF,
+  lastReplayMs: null,  // and of that the replay's own (the rest: the worker's start)
 
   // The bundled fonts as the page has them (the replay draws text with the same ones).
   fonts: function() {
@@ -40,6 +41,7 @@ Quorlith.timelapse = {
       }
       worker.terminate();
       Quorlith.timelapse.lastMs = performance.now() - since;
+      Quorlith.timelapse.lastReplayMs = m.ms === undefined ? null : m.ms;
       if (m.gif) done(m.gif);
       else failed(m.error);
     };

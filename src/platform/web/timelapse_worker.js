@@ -3,18 +3,20 @@
 // window gives each time-lapse a process of its own, since the program's globals are single.
 //
 // The page posts {file: the saved drawing's bytes, fonts: {name: bytes}, lengthS: seconds};
-// the worker posts {progress: percent} now and then, then {gif: bytes} or {error: why}.
+// the worker posts {progress: percent} now and then, then {gif: bytes, ms: the replay's own
+// milliseconds} or {error: why}.
 
 var TimelapseWorker = {
   job: null,
   ready: false,
 
   run: function(job) {
-    var gif;
+    var gif, since;
     try {
       FS.mkdirTree('/fonts');
       Object.keys(job.fonts).forEach(function(name) { FS.writeFile('/fonts/' + name, job.fonts[name]); });
       FS.writeFile('/making.png', job.file);
+      since = performance.now();
       var status = ccall('web_timelapse', 'number', ['string', 'string', 'number'],
                          ['/making.png', '/timelapse.gif', job.lengthS]);
       if (status !== 0) {
@@ -26,7 +28,7 @@ var TimelapseWorker = {
       postMessage({error: 'its replay stopped (' + (error && error.message || error) + ')', status: 1});
       return;
     }
-    postMessage({gif: gif}, [gif.buffer]);
+    postMessage({gif: gif, ms: performance.now() - since}, [gif.buffer]);
   },
 
   start: function() {
