@@ -1,34 +1,31 @@
-// The replay's engine: the program on a thread of its own, standing still wherever the caller's
-// target is reached, and the moments it keeps for going back.
+// The replay's engine: the program on a strand of its own (strand.h: a thread, or in the page a
+// fiber), standing still wherever the caller's target is reached, and the moments it keeps for
+// going back.
 //
-// The program thread runs one run of the making at a time, from its power-on. It stands still (in
+// The strand runs one run of the making at a time, from its power-on. It stands still (in
 // `stand`) at a backend sync or one of the program's looks once the target is reached; when the
-// caller's next target lies ahead in the same run it plays on from there, else it unwinds the
-// program (Unwind) and starts the target's run again, with the latest moment kept at or before
-// the target put back at its first safe point. A moment is the whole state at a safe point: the
+// caller's next target lies ahead in the same run it plays on from there, else it leaves the
+// program where it stands (Strand::leave) and starts the target's run again, with the latest
+// moment kept at or before the target put back at its first safe point. Everything the next run
+// needs lives in the engine, not on the strand's stack, which is left behind unwound or not. A moment is the whole state at a safe point: the
 // machine's devices and clock, the program's globals, the session (its history's steps shared,
 // not copied) and the place in the input.
 //
 // Sections: moments; the engine; the caller's side.
 #include "platform/session/replay.h"
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/capture/input_record.h"
 #include "platform/capture/recorded_input.h"
 #include "platform/machine/machine.h"
 #include "platform/session/session.h"
+#include "platform/session/strand.h"
 
 namespace platform {
 
 namespace {
-
-// Thrown to the program thread's top to leave the run it plays.
-struct Unwind {};
 
 constexpr size_t k_screen_bytes = size_t{k_screen_width} * k_screen_height;
 
@@ -83,7 +80,7 @@ struct Moment {
   size_t bytes = 0;
 };
 
-// Where the program thread looks whether the target is reached: a backend sync, or one of the
+// Where the strand looks whether the target is reached: a backend sync, or one of the
 // program's looks (a safe point, an input wait), where a run's session is kept.
 enum class Where { sync, look };
 
@@ -96,11 +93,7 @@ struct Replay::Engine final : Backend, HostServices {
     interval_ns_ = settings_.moment_interval_ns;
   }
 
-  // ---- shared with the caller (under mutex_) ----
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool go_ = false;  // the caller waits for the program thread to reach the target
-  bool quitting_ = false;
+  // ---- the caller's targets, and where the strand stands (each side's only while its turn) ----
   size_t target_run_ = 0;
   uint64_t target_ns_ = 0;  // in the run's time
   bool target_end_ = false;  // the run's end: where its session was kept
@@ -108,7 +101,7 @@ struct Replay::Engine final : Backend, HostServices {
   uint64_t position_ns_ = 0;  // in the run's time
   std::optional<std::string> failure_;
 
-  // ---- the program thread's (the caller's while it stands) ----
+  // ---- the strand's (the caller's while it stands) ----
   const Making& making_;
   ReplaySettings settings_;
   std::unique_ptr<Machine> machine_;
@@ -119,29 +112,18 @@ struct Replay::Engine final : Backend, HostServices {
   std::map<std::pair<size_t, uint64_t>, Moment> moments_;
   size_t moment_bytes_ = 0;
   uint64_t interval_ns_ = 0;
-  std::thread thread_;
+  // Last, so that it goes first: a body left as it stands may still use the rest.
+  Strand strand_{[this] {
+    run_ = target_run_;
+    play_run();
+  }};
 
   const MakingRun& current() const { return making_.runs[run_]; }
 
-  void main() {
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return go_ || quitting_; });
-        if (quitting_) return;
-        run_ = target_run_;
-      }
-      play_run();
-    }
-  }
-
-  // Plays run_ from its power-on (or its latest moment before the target) until something
-  // unwinds it.
+  // Plays run_ from its power-on (or its latest moment before the target) until the strand
+  // leaves it; it never returns.
   void play_run() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      failure_.reset();
-    }
+    failure_.reset();
     put_back_ = latest_moment(run_, target_ns_);
     machine_ = std::make_unique<Machine>();
     Machine& m = *machine_;
@@ -165,22 +147,16 @@ struct Replay::Engine final : Backend, HostServices {
       apply_due(m);
       settings_.program();
       ended = "the program ended before the end of its run";
-    } catch (const Unwind&) {
-      return;
+    } catch (const LeaveBody&) {
+      throw;
     } catch (const std::exception& e) {
       ended = std::string("the program stopped: ") + e.what();
     } catch (...) {
       ended = "the program stopped";
     }
     // Nothing more can happen in this run: it stands where it ended until asked elsewhere.
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      failure_ = ended;
-    }
-    try {
-      for (;;) stand(m);
-    } catch (const Unwind&) {
-    }
+    failure_ = ended;
+    for (;;) stand(m);
   }
 
   const Moment* latest_moment(size_t run, uint64_t t_ns) const {
@@ -256,17 +232,14 @@ struct Replay::Engine final : Backend, HostServices {
   }
 
   void stand(Machine& m) {
-    std::unique_lock<std::mutex> lock(mutex_);
     position_ns_ = m.clock.now_ns;
-    go_ = false;
-    wake_.notify_all();
-    wake_.wait(lock, [this] { return go_; });
-    if (quitting_ || target_run_ != run_) throw Unwind{};
+    strand_.pause();
+    if (target_run_ != run_) strand_.leave();
     const uint64_t goal = target_end_ ? current().end_ns : target_ns_;
     // Behind: from the latest moment kept before it. Far ahead, past a kept moment: from there.
-    if (goal < m.clock.now_ns) throw Unwind{};
+    if (goal < m.clock.now_ns) strand_.leave();
     const Moment* ahead = latest_moment(run_, goal);
-    if (ahead != nullptr && ahead->machine.clock.now_ns > m.clock.now_ns + 2 * interval_ns_) throw Unwind{};
+    if (ahead != nullptr && ahead->machine.clock.now_ns > m.clock.now_ns + 2 * interval_ns_) strand_.leave();
   }
 
   // ---- moments ----
@@ -373,19 +346,10 @@ Replay::Replay(Making making, ReplaySettings settings) : making_(std::move(makin
   }
   length_ns_ = making_.length_ns();
   engine_ = std::make_unique<Engine>(making_, std::move(settings));
-  engine_->thread_ = std::thread([this] { engine_->main(); });
   seek(0);
 }
 
-Replay::~Replay() {
-  {
-    std::lock_guard<std::mutex> lock(engine_->mutex_);
-    engine_->quitting_ = true;
-    engine_->go_ = true;
-  }
-  engine_->wake_.notify_all();
-  engine_->thread_.join();
-}
+Replay::~Replay() = default;
 
 void Replay::seek(uint64_t t_ns) {
   if (making_.runs.empty()) return;
@@ -394,23 +358,18 @@ void Replay::seek(uint64_t t_ns) {
   size_t run = 0;
   while (run + 1 < making_.runs.size() && t_ns > run_starts_[run] + making_.runs[run].end_ns) ++run;
   const uint64_t in_run = t_ns - run_starts_[run];
-  std::unique_lock<std::mutex> lock(engine_->mutex_);
   engine_->target_run_ = run;
   engine_->target_ns_ = in_run;
   engine_->target_end_ = in_run >= making_.runs[run].end_ns;
-  engine_->go_ = true;
-  engine_->wake_.notify_all();
-  engine_->wake_.wait(lock, [this] { return !engine_->go_; });
+  engine_->strand_.resume();
 }
 
 uint64_t Replay::position_ns() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
   if (making_.runs.empty()) return 0;
   return run_starts_[engine_->run_] + engine_->position_ns_;
 }
 
 size_t Replay::run() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
   return engine_->run_;
 }
 
@@ -421,7 +380,6 @@ const Machine& Replay::machine() const {
 }
 
 std::optional<std::string> Replay::failure() const {
-  std::lock_guard<std::mutex> lock(engine_->mutex_);
   return engine_->failure_;
 }
 

@@ -14,8 +14,9 @@
 // forward plays on from where the replay stands (or from a moment kept far ahead, once played
 // there); going back starts again from the nearest moment kept at or before the target (the program's whole state at one of its safe points, kept every
 // few seconds of the making, thinned out to stay within a memory budget), so a seek anywhere
-// in an hour's making takes a fraction of a second. The program runs on a thread of the replay's,
-// which stands still between seeks: read machine() only between them, from one thread.
+// in an hour's making takes a fraction of a second. The program runs on a strand of the replay's
+// (a thread; in the page, a fiber), which stands still between seeks: read machine() only
+// between them, from the caller's thread.
 #pragma once
 
 #include <cstdint>
