@@ -14,6 +14,7 @@
 // Sections: moments; the engine; the caller's side.
 #include "platform/session/replay.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -233,11 +234,15 @@ struct Replay::Engine final : Backend, HostServices {
 
   void stand(Machine& m) {
     position_ns_ = m.clock.now_ns;
+    // The goal it stands for: here is the first place to stand at or past it.
+    const uint64_t stood_for = std::min(target_end_ ? current().end_ns : target_ns_, m.clock.now_ns);
     strand_.pause();
     if (target_run_ != run_) strand_.leave();
     const uint64_t goal = target_end_ ? current().end_ns : target_ns_;
     // Behind: from the latest moment kept before it. Far ahead, past a kept moment: from there.
-    if (goal < m.clock.now_ns) strand_.leave();
+    // A goal between the one it stood for and here (one library call can pass several) is
+    // answered here: played again, the replay would stand nowhere else.
+    if (goal < stood_for) strand_.leave();
     const Moment* ahead = latest_moment(run_, goal);
     if (ahead != nullptr && ahead->machine.clock.now_ns > m.clock.now_ns + 2 * interval_ns_) strand_.leave();
   }
