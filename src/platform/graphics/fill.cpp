@@ -6,6 +6,7 @@
 // through a mask that leaves gaps) can neither stop the fill early nor make it run forever.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -79,7 +80,7 @@ int16_t _floodfill(int16_t x, int16_t y, int16_t boundary) {
   raster::Plotter p = gfx::plotter(g);
   int px = gfx::phys_x(g, x), py = gfx::phys_y(g, y);
   uint8_t border = gfx::clamp_color(boundary);
-  if (!raster::on_screen(px, py) || g.fb.row(py)[px] == border) {
+  if (!raster::on_screen(px, py) || std::as_const(g.fb).row(py)[px] == border) {
     gfx::finish(m, 0);
     return 0;
   }

@@ -258,7 +258,8 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
   const uint64_t color = 0x0101010101010101ULL * p.color;
   const long top = std::max(0L, -oy), bottom = std::min<long>(h, k_screen_height - oy);
   for (long j = top; j < bottom; ++j) {
-    uint8_t* row = p.fb.row(static_cast<int>(oy + j));
+    uint8_t* row = p.fb.raw_row(static_cast<int>(oy + j));
+    bool changed = false;
     const uint8_t* bits = g.bitmap.data() + j * stride;
     for (long k = 0; k < stride; ++k) {
       unsigned b = k + 1 == stride ? bits[k] & last_bits : bits[k];
@@ -267,17 +268,20 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
       if (x >= 0 && x + 8 <= k_screen_width) {
         uint64_t m = k_lanes[b], px;
         std::memcpy(&px, row + x, sizeof px);
-        px = (px & ~m) | (color & m);
-        std::memcpy(row + x, &px, sizeof px);
+        const uint64_t painted = (px & ~m) | (color & m);
+        std::memcpy(row + x, &painted, sizeof painted);
+        changed |= painted != px;
         p.written += static_cast<unsigned>(std::popcount(b));
       } else {
         for (long i = 0; i < 8; ++i)
           if ((b & (0x80u >> i)) != 0 && x + i >= 0 && x + i < k_screen_width) {
+            changed |= row[x + i] != p.color;
             row[x + i] = p.color;
             ++p.written;
           }
       }
     }
+    if (changed) p.fb.mark_changed(static_cast<int>(oy + j));
   }
 }
 

@@ -183,6 +183,7 @@ void _putimage(int16_t x, int16_t y, std::span<const std::byte> image, int16_t a
 
   planes::PutJob job{g.fb.pixels.data(), left, top, w, h, (w + 7) / 8, in + k_header, in + image_bytes(w, h), action};
   planes::chosen_row_conversion().put(job);
+  g.fb.mark_changed(top, top + h - 1);
   gfx::finish(m, static_cast<uint64_t>(w) * h);
 }
 

@@ -1,6 +1,7 @@
 // The graphics library's text cells: 80x30 opaque cells of 8x16 pixels, and the console text of
 // the text mode.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/graphics/graphics.h"
@@ -11,13 +12,23 @@ namespace platform {
 
 namespace {
 
-// One cell: glyph pixels in the text colour, the rest in index 0.
+// One cell: glyph pixels in the text colour, the rest in index 0. A row of the cell that held
+// them already is left unmarked.
 void draw_cell(Framebuffer& fb, int row, int col, uint8_t c, uint8_t color) {
   int x0 = (col - 1) * k_cell_width, y0 = (row - 1) * k_cell_height;
+  static_assert(k_cell_width == 8, "a cell's row is one 64-bit word");
   for (int r = 0; r < k_cell_height; ++r) {
-    uint8_t bits = k_cell_font[c][r];
-    uint8_t* dst = fb.row(y0 + r) + x0;
-    for (int i = 0; i < k_cell_width; ++i) dst[i] = ((bits >> (7 - i)) & 1) ? color : 0;
+    const uint8_t bits = k_cell_font[c][r];
+    uint64_t cell = 0;  // pixel i in byte i
+    for (int i = 0; i < k_cell_width; ++i) {
+      if ((bits >> (7 - i)) & 1) cell |= uint64_t{color} << (8 * i);
+    }
+    uint8_t* dst = fb.raw_row(y0 + r) + x0;
+    uint64_t old;
+    std::memcpy(&old, dst, sizeof old);
+    if (old == cell) continue;
+    std::memcpy(dst, &cell, sizeof cell);
+    fb.mark_changed(y0 + r);
   }
 }
 

@@ -1,6 +1,7 @@
 // The graphics library's settings: video mode and configuration, screen clearing, colours and
 // palette, view origin and current position, single pixels, line style and fill mask.
 #include <algorithm>
+#include <utility>
 
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/private/library.h"
@@ -15,6 +16,7 @@ constexpr int16_t k_text_mode_rows = 25;  // the console the program started fro
 void enter_graphics_mode(GraphicsState& g) {
   g.graphics_mode = true;
   g.fb.pixels.fill(0);
+  g.fb.mark_all_changed();
   g.palette = k_default_palette;
   g.settings = {};
   ++g.frame_generation;
@@ -75,6 +77,7 @@ void _clearscreen(int16_t area) {
   Machine& m = machine();
   GraphicsState& g = m.graphics;
   g.fb.pixels.fill(0);
+  g.fb.mark_all_changed();
   g.settings.text_position = {};
   gfx::finish(m, g.fb.pixels.size());
 }
@@ -176,9 +179,12 @@ int16_t _setpixel(int16_t x, int16_t y) {
     gfx::finish(m, 0);
     return -1;
   }
-  uint8_t& pixel = g.fb.row(py)[px];
+  uint8_t& pixel = g.fb.raw_row(py)[px];
   int16_t previous = pixel;
-  pixel = g.settings.color;
+  if (pixel != g.settings.color) {
+    pixel = g.settings.color;
+    g.fb.mark_changed(py);
+  }
   gfx::finish(m, 1);
   return previous;
 }
@@ -190,7 +196,7 @@ int16_t _getpixel(int16_t x, int16_t y) {
   int px = gfx::phys_x(g, x), py = gfx::phys_y(g, y);
   if (!raster::on_screen(px, py)) return -1;
   m.spend(Cost::pixel_read);
-  return g.fb.row(py)[px];
+  return std::as_const(g.fb).row(py)[px];
 }
 
 void _setlinestyle(uint16_t mask) {

@@ -16,7 +16,8 @@ struct Direction {
   double dx = 0, dy = 1;  // down the cell
 };
 
-// Where the pixels of one piece of text go, and how many were written (its emulated cost).
+// Where the pixels of one piece of text go, and how many were written (its emulated cost); the
+// rows whose pixels changed are marked.
 struct Plotter {
   Framebuffer& fb;
   uint8_t color;
@@ -24,8 +25,11 @@ struct Plotter {
 
   void plot(long x, long y) {
     if (x < 0 || y < 0 || x >= k_screen_width || y >= k_screen_height) return;
-    fb.row(static_cast<int>(y))[x] = color;
     ++written;
+    uint8_t& pixel = fb.raw_row(static_cast<int>(y))[x];
+    if (pixel == color) return;
+    pixel = color;
+    fb.mark_changed(static_cast<int>(y));
   }
 };
 

@@ -33,6 +33,24 @@ inline bool on_screen(int x, int y) { return x >= 0 && x < k_w && y >= 0 && y < 
 
 // n >= 32 bytes of one value, in the widest aligned stores the processor has (runs.cpp).
 void fill_long_run(uint8_t* p, size_t n, uint8_t value);
+// Whether n >= 32 bytes all hold one value, in the widest loads the processor has (runs.cpp).
+bool long_run_holds(const uint8_t* p, size_t n, uint8_t value);
+
+// Whether n >= 1 bytes all hold one value: the run a figure drawn again over itself finds.
+inline bool run_holds(const uint8_t* p, int n, uint8_t value) {
+  if (n >= 32) return long_run_holds(p, static_cast<size_t>(n), value);
+  const uint64_t v = 0x0101010101010101ULL * value;
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + x, 8);
+    if (w != v) return false;
+  }
+  for (; x < n; ++x) {
+    if (p[x] != value) return false;
+  }
+  return true;
+}
 
 // n >= 1 bytes of one value. Outline runs are mostly a few pixels long, where a call costs more
 // than the stores: up to 32 bytes take two (possibly overlapping) stores.
@@ -59,9 +77,10 @@ inline void fill_run(uint8_t* p, int n, uint8_t value) {
   }
 }
 
-// Writes pixels of one figure in one colour and counts them. Styled pixels carry their position
-// along the figure's outline: bit (15 - position % 16) of the line style decides. Spans go
-// through the fill mask, which is anchored at physical (0, 0).
+// Writes pixels of one figure in one colour and counts them (every pixel written counts, the
+// ones that held the colour already too), marking the rows whose pixels it changed. Styled
+// pixels carry their position along the figure's outline: bit (15 - position % 16) of the line
+// style decides. Spans go through the fill mask, which is anchored at physical (0, 0).
 struct Plotter {
   Framebuffer& fb;
   uint8_t color;
@@ -71,10 +90,26 @@ struct Plotter {
 
   bool style_bit(int64_t position) const { return (style >> (15 - (position & 15))) & 1; }
 
+  // One pixel of row y, on the screen; whether it changed.
+  bool put(uint8_t* row, int x) {
+    ++written;
+    if (row[x] == color) return false;
+    row[x] = color;
+    return true;
+  }
+
+  // n >= 1 pixels from x of row y, on the screen, marked when one changed.
+  void run(int y, int x, int n) {
+    uint8_t* at = fb.raw_row(y) + x;
+    written += static_cast<uint64_t>(n);
+    if (run_holds(at, n, color)) return;
+    fill_run(at, n, color);
+    fb.mark_changed(y);
+  }
+
   void styled_at(int x, int y, int64_t position) {
     if (!on_screen(x, y) || !style_bit(position)) return;
-    fb.row(y)[x] = color;
-    ++written;
+    if (put(fb.raw_row(y), x)) fb.mark_changed(y);
   }
 
   // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
@@ -85,12 +120,13 @@ struct Plotter {
     int step = x_last >= x_first ? 1 : -1;
     int lo = std::max(std::min(x_first, x_last), 0);
     int hi = std::min(std::max(x_first, x_last), k_w - 1);
-    uint8_t* row = fb.row(y);
+    uint8_t* row = fb.raw_row(y);
+    bool changed = false;
     for (int x = lo; x <= hi; ++x) {
       if (!style_bit(base + (x - x_first) * step)) continue;
-      row[x] = color;
-      ++written;
+      changed |= put(row, x);
     }
+    if (changed) fb.mark_changed(y);
   }
 
   // Pixels x_left..x_right of row y, every one (no line style, no fill mask). Clipped here.
@@ -98,8 +134,7 @@ struct Plotter {
     if (y < 0 || y >= k_h) return;
     int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
     if (lo > hi) return;
-    fill_run(fb.row(y) + lo, hi - lo + 1, color);
-    written += static_cast<uint64_t>(hi - lo + 1);
+    run(y, lo, hi - lo + 1);
   }
 
   // A vertical run from y_first towards y_last; pixel k has style position base + k.
@@ -110,8 +145,7 @@ struct Plotter {
     int hi = std::min(std::max(y_first, y_last), k_h - 1);
     for (int y = lo; y <= hi; ++y) {
       if (!style_bit(base + (y - y_first) * step)) continue;
-      fb.row(y)[x] = color;
-      ++written;
+      if (put(fb.raw_row(y), x)) fb.mark_changed(y);
     }
   }
 
@@ -120,13 +154,11 @@ struct Plotter {
     if (y < 0 || y >= k_h) return;
     int lo = std::max(x_left, 0), hi = std::min(x_right, k_w - 1);
     if (lo > hi) return;
-    uint8_t* row = fb.row(y);
     uint8_t bits = mask == nullptr ? 0xFF : (*mask)[y & 7];
     if (bits == 0xFF) {
-      fill_run(row + lo, hi - lo + 1, color);
-      written += static_cast<uint64_t>(hi - lo + 1);
+      run(y, lo, hi - lo + 1);
     } else if (bits != 0) {
-      masked_span(row, lo, hi, bits);
+      if (masked_span(fb.raw_row(y), lo, hi, bits)) fb.mark_changed(y);
     }
   }
 
@@ -140,17 +172,17 @@ struct Plotter {
       return;
     }
     const int n = hi - lo + 1;
-    for (int y = y0; y <= y1; ++y) fill_run(fb.row(y) + lo, n, color);
-    written += static_cast<uint64_t>(n) * static_cast<uint64_t>(y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y) run(y, lo, n);
   }
 
   // The mask's period is 8 pixels from x = 0, so whole aligned groups of 8 take one 64-bit
-  // select: the group's bytes where the mask has a 1 become the colour.
-  void masked_span(uint8_t* row, int lo, int hi, uint8_t bits) {
+  // select: the group's bytes where the mask has a 1 become the colour. Whether a pixel changed.
+  bool masked_span(uint8_t* row, int lo, int hi, uint8_t bits) {
     auto bit_at = [bits](int x) { return (bits >> (7 - (x & 7))) & 1; };
+    bool changed = false;
     int x = lo;
     for (; x <= hi && (x & 7) != 0; ++x)
-      if (bit_at(x)) row[x] = color, ++written;
+      if (bit_at(x)) changed |= put(row, x);
     uint64_t select = 0;
     for (int i = 0; i < 8; ++i)
       if ((bits >> (7 - i)) & 1) select |= uint64_t{0xFF} << (8 * i);  // byte i: pixel x + i
@@ -159,20 +191,23 @@ struct Plotter {
     for (; x + 7 <= hi; x += 8) {
       uint64_t v;
       std::memcpy(&v, row + x, 8);
-      v = (v & ~select) | paint;
-      std::memcpy(row + x, &v, 8);
+      const uint64_t painted = (v & ~select) | paint;
+      if (painted != v) {
+        std::memcpy(row + x, &painted, 8);
+        changed = true;
+      }
       written += static_cast<uint64_t>(per_group);
     }
     for (; x <= hi; ++x)
-      if (bit_at(x)) row[x] = color, ++written;
+      if (bit_at(x)) changed |= put(row, x);
+    return changed;
   }
 
   // One pixel through the fill mask (wedge fills test pixel by pixel).
   void masked_at(int x, int y) {
     if (!on_screen(x, y)) return;
     if (mask != nullptr && !(((*mask)[y & 7] >> (7 - (x & 7))) & 1)) return;
-    fb.row(y)[x] = color;
-    ++written;
+    if (put(fb.raw_row(y), x)) fb.mark_changed(y);
   }
 };
 
