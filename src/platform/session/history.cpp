@@ -6,7 +6,8 @@
 // Two copies of the screen find the steps: `seen_`, the screen at the last look, tells what
 // changed in between; `base_`, the screen as the last step left it, is what the open step goes
 // back to. Settings shown outside the drawing area between two looks are copied into `base_`,
-// so they are never part of a step.
+// so they are never part of a step. Both look only at the rows the framebuffer notes as changed
+// since they were the screen (Framebuffer::changed_since): every other row is as they hold it.
 #include "platform/session/history.h"
 
 #include <algorithm>
@@ -44,13 +45,6 @@ std::vector<uint8_t> drawing_globals(const Machine& m) {
   return m.program_snapshot.save(SnapshotScope::drawing);
 }
 
-// Pixels x1..x2 of a row that changed between `seen` and `now` are taken into `base` as they are.
-void take_in(uint8_t* base, const uint8_t* seen, const uint8_t* now, int x1, int x2) {
-  for (int x = x1; x <= x2; ++x) {
-    if (seen[x] != now[x]) base[x] = now[x];
-  }
-}
-
 // Eight pixels at a time: runs start and end on those groups (a run may hold a few unchanged
 // pixels at its ends, which a swap leaves as they are).
 constexpr uint32_t k_group = 8;
@@ -59,6 +53,29 @@ uint64_t group_at(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// Byte i of the answer is 0xFF where byte i of v is not zero, else 0.
+uint64_t nonzero_bytes(uint64_t v) {
+  constexpr uint64_t k_low7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t high = (((v & k_low7) + k_low7) | v) & ~k_low7;
+  return (high >> 7) * 0xFF;
+}
+
+// Pixels x1..x2 of a row that changed between `seen` and `now` are taken into `base` as they
+// are; eight at a time, most groups being unchanged.
+void take_in(uint8_t* base, const uint8_t* seen, const uint8_t* now, int x1, int x2) {
+  int x = x1;
+  for (; x + 7 <= x2; x += 8) {
+    const uint64_t s = group_at(seen + x), n = group_at(now + x);
+    if (s == n) continue;
+    const uint64_t changed = nonzero_bytes(s ^ n);
+    const uint64_t b = (group_at(base + x) & ~changed) | (n & changed);
+    std::memcpy(base + x, &b, sizeof b);
+  }
+  for (; x <= x2; ++x) {
+    if (seen[x] != now[x]) base[x] = now[x];
+  }
 }
 
 }  // namespace
@@ -106,10 +123,12 @@ void History::look(Machine& m, bool painting) {
   seen_frame_ = g.frame_generation;
   seen_palette_ = g.palette_generation;
   seen_buttons_ = m.mouse.button_bits;
-  if (touched) {
-    if (g.palette != base_palette_) open_ = true;
+  // A figure drawn again over itself (every pass of a held press) touches the screen and
+  // changes no row.
+  if (touched && g.fb.changes != seen_changes_) {
     const Area a = drawing_area(m);
     for (int y = 0; y < k_screen_height; ++y) {
+      if (!g.fb.changed_since(y, seen_changes_)) continue;
       const size_t at = static_cast<size_t>(y) * k_width;
       const uint8_t* now = g.fb.pixels.data() + at;
       uint8_t* seen = seen_.data() + at;
@@ -126,7 +145,9 @@ void History::look(Machine& m, bool painting) {
       }
       std::memcpy(seen, now, k_width);
     }
+    seen_changes_ = g.fb.changes;
   }
+  if (touched && g.palette != base_palette_) open_ = true;
   if (!open_ && (touched || pressed_or_released)) program_before_ = drawing_globals(m);
 }
 
@@ -134,12 +155,16 @@ void History::boundary(Machine& m) {
   if (!started_ || !open_) return;
   open_ = false;
   Step step;
-  const uint8_t* now = m.graphics.fb.pixels.data();
+  const Framebuffer& fb = m.graphics.fb;
+  const uint8_t* now = fb.pixels.data();
   for (uint32_t y = 0; y < k_screen_height; ++y) {
+    if (!fb.changed_since(static_cast<int>(y), base_changes_)) continue;
     const uint32_t row = y * static_cast<uint32_t>(k_width);
     if (std::memcmp(now + row, base_.data() + row, k_width) == 0) continue;
     find_runs(now + row, base_.data() + row, row, step.runs);
   }
+  // The base is the screen again, however the step ends.
+  base_changes_ = fb.changes;
   if (step.runs.empty() && m.graphics.palette == base_palette_) {
     program_before_ = drawing_globals(m);
     return;
@@ -194,6 +219,7 @@ void History::swap(Machine& m, Step& step) {
       std::swap_ranges(step.pixels.begin() + static_cast<std::ptrdiff_t>(at),
                        step.pixels.begin() + static_cast<std::ptrdiff_t>(at + run.length),
                        g.fb.pixels.begin() + run.offset);
+      g.fb.mark_changed(static_cast<int>(run.offset / k_width), static_cast<int>((run.offset + run.length - 1) / k_width));
       at += run.length;
     }
     std::swap(step.palette, g.palette);
@@ -215,6 +241,7 @@ void History::sync(const Machine& m) {
   seen_frame_ = m.graphics.frame_generation;
   seen_palette_ = m.graphics.palette_generation;
   seen_buttons_ = m.mouse.button_bits;
+  seen_changes_ = base_changes_ = m.graphics.fb.changes;
   open_ = false;
 }
 

@@ -86,6 +86,9 @@ class History {
   std::vector<uint8_t> seen_;
   std::vector<uint8_t> program_before_;  // the drawing globals when the open step began
   uint64_t seen_frame_ = 0, seen_palette_ = 0;
+  // Framebuffer::changes when `seen_` and `base_` were last the screen: only rows changed since
+  // can differ from them.
+  uint64_t seen_changes_ = 0, base_changes_ = 0;
   uint16_t seen_buttons_ = 0;
 };
 

@@ -339,7 +339,13 @@ void Session::keep(const Machine& m, bool force) {
       kept_buttons_ == m.mouse.button_bits && !key_since_kept_) {
     return;
   }
-  kept_ = take_snapshot(m);
+  // Of the screen, only the rows changed since the last one kept are copied.
+  if (kept_) {
+    retake_snapshot(m, *kept_, kept_changes_);
+  } else {
+    kept_ = take_snapshot(m);
+  }
+  kept_changes_ = g.fb.changes;
   // Saved in text entry, the session resumes in the main loop as if the text had been ended,
   // which sets the text direction back across.
   if (m.phase == Phase::text_entry) kept_->font.text_vector = {1, 0};

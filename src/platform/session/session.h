@@ -102,6 +102,7 @@ class Session final : public HostServices {
   // wait of text entry, when something changed.
   std::optional<Snapshot> kept_;
   uint64_t kept_frame_ = 0, kept_palette_ = 0;
+  uint64_t kept_changes_ = 0;  // Framebuffer::changes when kept_ was taken
   uint16_t kept_buttons_ = 0;
   bool key_since_kept_ = false;  // a key can change a setting and draw nothing
   bool passed_ = false;          // the main loop has begun: there is a session

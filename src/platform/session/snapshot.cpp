@@ -142,23 +142,41 @@ std::string describe(const SavedFace& f) {
   return quoted(f.facename) + " " + std::to_string(f.pixheight) + " pixels high";
 }
 
-}  // namespace
-
-Snapshot take_snapshot(const Machine& m) {
+// Everything of a snapshot but its screen.
+void take_all_but_the_screen(const Machine& m, Snapshot& s) {
   const GraphicsState& g = m.graphics;
-  Snapshot s;
-  s.screen.assign(g.fb.pixels.begin(), g.fb.pixels.end());
   s.palette = g.palette;
   s.drawing = g.settings;
   s.font = m.fonts.settings;
+  s.face.reset();
   const int current = m.fonts.settings.current;
   if (current >= 0 && current < static_cast<int>(m.fonts.faces.size())) {
     s.face = face_of(m.fonts.faces[static_cast<size_t>(current)]);
   }
   s.random_seed = m.random.seed;
-  if (m.program_snapshot.save) s.program = m.program_snapshot.save(SnapshotScope::whole);
+  s.program = m.program_snapshot.save ? m.program_snapshot.save(SnapshotScope::whole) : std::vector<uint8_t>{};
   s.taken_ns = m.clock.now_ns;
+}
+
+}  // namespace
+
+Snapshot take_snapshot(const Machine& m) {
+  Snapshot s;
+  s.screen.assign(m.graphics.fb.pixels.begin(), m.graphics.fb.pixels.end());
+  take_all_but_the_screen(m, s);
   return s;
+}
+
+void retake_snapshot(const Machine& m, Snapshot& s, uint64_t since) {
+  const Framebuffer& fb = m.graphics.fb;
+  if (s.screen.size() != k_screen_bytes) {
+    s.screen.assign(fb.pixels.begin(), fb.pixels.end());
+  } else {
+    for (int y = 0; y < k_screen_height; ++y) {
+      if (fb.changed_since(y, since)) std::memcpy(s.screen.data() + size_t{k_screen_width} * y, fb.row(y), k_screen_width);
+    }
+  }
+  take_all_but_the_screen(m, s);
 }
 
 std::string fit_font(const Machine& m, Snapshot& s) {
@@ -202,6 +220,7 @@ bool check_snapshot(const Machine& m, const Snapshot& s, std::string& error) {
 void apply_snapshot(Machine& m, const Snapshot& s) {
   GraphicsState& g = m.graphics;
   std::memcpy(g.fb.pixels.data(), s.screen.data(), k_screen_bytes);
+  g.fb.mark_all_changed();
   g.palette = s.palette;
   ++g.frame_generation;
   ++g.palette_generation;
