@@ -874,50 +874,63 @@ def with_chunk_payload_damaged(png, kind):
     raise ValueError("no %s chunk" % kind)
 
 
+def saved_by_the_window(args, tmp, name, script, *options):
+    """The drawing a headless run of the program saves at the end of `script`, as tmp/name."""
+    path = os.path.join(tmp, name)
+    with open(path + ".txt", "w") as f:
+        f.write(script + "key Ctrl+S\nwait 100ms\n")
+    saves = os.path.join(tmp, name + "-saves")
+    subprocess.run([args.quorlith, "--headless", "--script", path + ".txt", "--save-dir", saves] + list(options),
+                   check=True, timeout=60, stdout=subprocess.DEVNULL)
+    os.rename(os.path.join(saves, os.listdir(saves)[0]), path)
+    return path
+
+
 def the_time_lapse_is_made_off_the_page(browser, base, args):
-    """A drawing saved by the window, opened in the page: its "Download the time-lapse" is the GIF
-    `quorlith --timelapse` makes of the same file, made by the page's worker with its progress
+    """Drawings saved by the window, opened in the page: each one's "Download the time-lapse" is
+    the GIF `quorlith --timelapse` makes of the same file (a making of one run, replayed straight
+    on, and of two, through the replay of makings), made by the page's worker with its progress
     shown; a damaged making is refused by the file's name and its reason; Ctrl+F8 offers the
     time-lapse of the drawing so far as a download named as the window names it."""
     with tempfile.TemporaryDirectory() as tmp:
-        script = os.path.join(tmp, "brushes.txt")
-        with open(script, "w") as f:
-            brushes = next(s for s in args.script if s.endswith("brushes_script.txt"))
-            f.write(open(brushes).read() + "key Ctrl+S\nwait 100ms\n")
-        saves = os.path.join(tmp, "saves")
-        subprocess.run([args.quorlith, "--headless", "--script", script, "--seed", "1", "--save-dir", saves],
-                       check=True, timeout=60, stdout=subprocess.DEVNULL)
-        saved = os.path.join(tmp, "brushes.png")
-        os.rename(os.path.join(saves, os.listdir(saves)[0]), saved)
-        native = os.path.join(tmp, "native.gif")
-        subprocess.run([args.quorlith, "--timelapse", saved, native], check=True, timeout=60)
+        brushes = open(next(s for s in args.script if s.endswith("brushes_script.txt"))).read()
+        one_run = saved_by_the_window(args, tmp, "brushes.png", brushes, "--seed", "1")
+        two_runs = saved_by_the_window(args, tmp, "resumed.png", "wait 1s\nkey r\nwait 300ms\nmove 300 200\n"
+                                       "wait 50ms\npress left\nwait 50ms\nmove 400 300\nwait 50ms\nrelease left\n"
+                                       "wait 300ms\n", "--open", one_run, "--seed", "2")
         damaged = os.path.join(tmp, "damaged.png")
         with open(damaged, "wb") as f:
-            f.write(with_chunk_payload_damaged(open(saved, "rb").read(), b"qoMK"))
+            f.write(with_chunk_payload_damaged(open(one_run, "rb").read(), b"qoMK"))
 
         user_page(browser, base)
         button = "document.getElementById('timelapse')"
         check(browser.eval(button + ".hidden") is True, "no time-lapse is offered before a drawing with a making is opened")
-        count = browser.eval("Quorlith.messages.length")
-        browser.drop_file(saved, 320, 240)
-        message_after(browser, count)
-        check(browser.wait_for("!%s.hidden" % button, 5) is True, "an opened drawing with a making offers its time-lapse")
         browser.eval("window.percents = []; (function(show) { Quorlith.timelapse.showProgress = function(what, p) {"
                      " percents.push(p); show(what, p); }; })(Quorlith.timelapse.showProgress)")
-        downloads = browser.eval("Quorlith.downloads.length")
-        count = browser.eval("Quorlith.messages.length")
-        browser.eval(button + ".click()")
-        offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60)
-        check(offered == "brushes-timelapse.gif", "the time-lapse is offered as a download (%s)" % offered)
-        print("      the worker made the time-lapse of docs/brushes_script.txt in %.0f ms" %
-              (browser.eval("Quorlith.timelapse.lastMs") or -1))
-        same = download_bytes(browser) == open(native, "rb").read()
-        check(same, "the page's time-lapse is the GIF quorlith --timelapse makes of the same file")
-        percents = browser.eval("percents")
-        check(any(0 < p < 100 for p in percents), "the page shows the worker's progress (%d steps)" % len(percents))
-        messages = browser.eval("Quorlith.messages.slice(%d)" % count)
-        check(messages == ["Making the time-lapse of brushes.png", "Time-lapse brushes-timelapse.gif"],
-              "the page says what it makes and what it offered (%s)" % messages)
+        for saved, what in ((one_run, "one run"), (two_runs, "two runs")):
+            name = os.path.basename(saved)
+            native = saved + ".gif"
+            subprocess.run([args.quorlith, "--timelapse", saved, native], check=True, timeout=60)
+            count = browser.eval("Quorlith.messages.length")
+            browser.drop_file(saved, 320, 240)
+            message_after(browser, count)
+            check(browser.wait_for("!%s.hidden" % button, 5) is True, "an opened drawing with a making offers its "
+                  "time-lapse (%s)" % what)
+            browser.eval("percents = []")
+            downloads = browser.eval("Quorlith.downloads.length")
+            count = browser.eval("Quorlith.messages.length")
+            browser.eval(button + ".click()")
+            offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60)
+            gif = name[:-4] + "-timelapse.gif"
+            check(offered == gif, "the time-lapse is offered as a download (%s)" % offered)
+            print("      the worker made the time-lapse of %s in %.0f ms" % (what, browser.eval("Quorlith.timelapse.lastMs") or -1))
+            same = download_bytes(browser) == open(native, "rb").read()
+            check(same, "the page's time-lapse is the GIF quorlith --timelapse makes of the same file (%s)" % what)
+            percents = browser.eval("percents")
+            check(any(0 < p < 100 for p in percents), "the page shows the worker's progress (%d steps)" % len(percents))
+            messages = browser.eval("Quorlith.messages.slice(%d)" % count)
+            check(messages == ["Making the time-lapse of " + name, "Time-lapse " + gif],
+                  "the page says what it makes and what it offered (%s)" % messages)
 
         count = browser.eval("Quorlith.messages.length")
         browser.drop_file(damaged, 320, 240)

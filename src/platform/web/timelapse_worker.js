@@ -25,7 +25,9 @@ var TimelapseWorker = {
       }
       gif = FS.readFile('/timelapse.gif');
     } catch (error) {
-      postMessage({error: 'its replay stopped (' + (error && error.message || error) + ')', status: 1});
+      // A C++ exception nothing caught reaches here as a number.
+      var why = typeof error === 'number' ? 'an exception the replay did not catch' : error && error.message || error;
+      postMessage({error: 'its replay stopped (' + why + ')', status: 1});
       return;
     }
     postMessage({gif: gif, ms: performance.now() - since}, [gif.buffer]);
