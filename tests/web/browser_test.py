@@ -1328,6 +1328,7 @@ BAR_STEPS = [
     (None, "Ctrl", "Ctrl+Shift+F5", says_something),
     (None, "Ctrl", "Ctrl+Shift+F5", offers(".gif")),
     (None, "Ctrl", "Ctrl+F7", offers(".txt")),
+    (None, "Ctrl", "Ctrl+F8", offers("-timelapse.gif")),
     (start_text, "Keys", "Keyboard", types_through_the_field),
     (None, "Keys", "Backspace", deletes_then_composes),
     (steps(then_press("Keys", "Esc"), intercept_the_picker), "Edit", "Open", opens_a_chosen_file),

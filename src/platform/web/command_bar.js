@@ -62,6 +62,7 @@ var CommandBar = {
       {label: 'Ctrl+F6', name: 'Record sound', key: 'F6', mods: 2},
       {label: 'Ctrl+Shift+F5', name: 'Record screen', key: 'F5', mods: 3},
       {label: 'Ctrl+F7', name: 'Input as script', key: 'F7', mods: 2},
+      {label: 'Ctrl+F8', name: 'Time-lapse', key: 'F8', mods: 2},
     ]},
     {name: 'Edit', buttons: [
       {label: 'Ctrl+Z', name: 'Undo', key: 'z', code: 'KeyZ', mods: 2},
