@@ -22,6 +22,7 @@
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
 #include "platform/session/autosave.h"
+#include "platform/session/making.h"
 #include "platform/session/session.h"
 #include "platform/web/web_backend.h"
 
@@ -98,14 +99,15 @@ void tell_page_when_due(platform::Autosave& autosave) {
   }
 }
 
-// A page's own run keeps its drawing and resumes the last one; a scripted run (the page's tests,
-// a demonstration) neither.
-std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session) {
+// A page's own run keeps its drawing and resumes the last one (with its making, which this run's
+// carries on); a scripted run (the page's tests, a demonstration) neither.
+std::unique_ptr<platform::Autosave> start_autosave(const Options& o, platform::Session& session, bool& resumes) {
   if (!o.script.empty()) return nullptr;
   auto autosave = std::make_unique<platform::Autosave>(k_autosave_dir, false);
   autosave->write_when_asked();
   if (std::optional<platform::KeptSession> kept = autosave->prepare(platform::StartChoice::usual)) {
-    session.resume_at_start(std::move(kept->snapshot), kept->path, std::move(kept->message));
+    session.resume_at_start(std::move(kept->file), kept->path, std::move(kept->message));
+    resumes = true;
   }
   autosave->on_written([] {
     g_autosave_wrote = true;
@@ -216,9 +218,20 @@ int main(int argc, char** argv) {
   platform::Session session(web.save_dir);
   platform::CaptureOptions capture_options;
   capture_options.dir = web.capture_dir;
-  std::unique_ptr<platform::Autosave> autosave = start_autosave(o, session);
+  bool resumes = false;
+  std::unique_ptr<platform::Autosave> autosave = start_autosave(o, session, resumes);
   platform::Captures captures(*m, session, capture_options);
   m->host = &captures;
+  // The making, as the window keeps it: this run's input (the captures' record), the files it
+  // opens and the makings they carry, in every save and in the autosave.
+  platform::MakingRecorder making(*m, captures.input_record());
+  session.on_file_read([&making](const std::string& path, const platform::OpenedFile* file, int w, int h) {
+    making.opened(path, file, w, h);
+  });
+  auto source = [&making](uint64_t end_ns) { return std::optional<platform::Making>(making.making_at(end_ns)); };
+  session.making_source(source);
+  if (autosave) autosave->making_source(source);
+  if (resumes) captures.note_open();
   platform::WebBackend backend(web);
   m->backend = &backend;
 

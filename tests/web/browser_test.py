@@ -28,7 +28,9 @@ Serves build-web/ on a local port, loads the page and checks that
     a closed dialog saves nothing, and without the dialog a save is a download;
   - once the autosave is in the browser's storage, leaving the page asks nothing;
   - the time-lapse of a drawing the window saved, made by the page's worker, is the GIF
-    `quorlith --timelapse` makes of the same file; Ctrl+F8 offers the drawing's time-lapse.
+    `quorlith --timelapse` makes of the same file; Ctrl+F8 offers the drawing's time-lapse;
+  - a drawing saved in the page holds its making, which the window's replay plays to the saved
+    picture, and a page resumed from its autosave carries the making on.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -1524,6 +1526,117 @@ def the_command_bar_on_touch_screens(browser, base):
         off_touch_screen(browser)
 
 
+# ---- the making of a drawing -------------------------------------------------------------------
+
+def making_runs(png):
+    """How many runs of the program the making chunk (qoMK) of a saved PNG holds; 0 without one."""
+    pos = 8
+    while pos + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        if kind == b"qoMK":
+            raw = zlib.decompress(png[pos + 8 + 16:pos + 8 + length])  # after "QRLM", version, length, CRC
+            count, shift = 0, 0
+            for byte in raw:
+                count |= (byte & 0x7F) << shift
+                shift += 7
+                if byte < 0x80:
+                    return count
+        pos += 12 + length
+    return 0
+
+
+def picture_of(png):
+    """A saved PNG's picture (the drawing area's inside) as palette indices, and its width."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "saved.png")
+        with open(path, "wb") as f:
+            f.write(png)
+        return png_indices(path), struct.unpack(">I", png[16:20])[0]
+
+
+def drawing_area(screen, width, height):
+    return b"".join(screen[y * W + 107:y * W + 107 + width] for y in range(46, 46 + height))
+
+
+def replayed_natively(args, png, at=None):
+    """The window's replay of a saved drawing, headless (to its end, or to the --replay-at times
+    `at`): its screen and state where it stands."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path, shot, state = (os.path.join(tmp, name) for name in ("saved.png", "shot.png", "state.json"))
+        with open(path, "wb") as f:
+            f.write(png)
+        command = [args.quorlith, "--replay", path, "--headless", "--screenshot", shot, "--state", state]
+        if at is not None:
+            command += ["--replay-at", at]
+        subprocess.run(command, check=True, timeout=120)
+        state = json.load(open(state))
+        state["font_info"]["filename"] = os.path.basename(state["font_info"]["filename"])
+        return png_indices(shot), state
+
+
+def ends_on_its_picture(screen, png):
+    picture, width = picture_of(png)
+    return drawing_area(screen, width, len(picture) // width) == picture
+
+
+def a_fresh_page(browser, base):
+    """The page's own run, its title ended, saves as downloads."""
+    browser.open(base)
+    time.sleep(0.3)
+    browser.eval("Quorlith.canvas.focus(); window.showSaveFilePicker = undefined;")
+    browser.key("r", "KeyR", 82, "r")
+    time.sleep(0.5)
+
+
+def drag_a_rectangle(browser, x, y):
+    browser.mouse("mouseMoved", x, y)
+    browser.mouse("mousePressed", x, y, True)
+    for step in range(1, 6):
+        browser.mouse("mouseMoved", x + 12 * step, y + 9 * step, True)
+        time.sleep(0.03)
+    browser.mouse("mouseReleased", x + 60, y + 45)
+    time.sleep(0.3)
+
+
+def saved_in_the_page(browser):
+    """Ctrl+S: the saved drawing's bytes (a download)."""
+    count = browser.eval("Quorlith.downloads.length")
+    browser.key("s", "KeyS", 83, modifiers=2)
+    browser.wait_for("Quorlith.downloads.length > %d" % count, 5)
+    return download_bytes(browser)
+
+
+def quit_the_program(browser):
+    """The quit prompt's Y: the next page starts fresh."""
+    browser.key("Escape", "Escape", 27)
+    time.sleep(0.3)
+    browser.key("y", "KeyY", 89, "y")
+    browser.wait_for("Quorlith.endedStatus !== null", 10)
+
+
+def the_pages_saves_carry_the_making(browser, base, args):
+    """A drawing saved in the page holds its making, and the window's replay of it ends on the
+    saved picture; a page resumed from its autosave carries the making on, so the next save's
+    making holds the run before the reload too, and its replay still ends on its picture."""
+    a_fresh_page(browser, base)
+    drag_a_rectangle(browser, 300, 200)
+    first = saved_in_the_page(browser)
+    runs = making_runs(first)
+    check(runs >= 1, "a drawing saved in the page holds its making (%d run)" % runs)
+    screen, _ = replayed_natively(args, first)
+    check(ends_on_its_picture(screen, first), "the window's replay of a drawing saved in the page ends on its picture")
+
+    check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the autosave holds the drawing")
+    a_fresh_page(browser, base)
+    drag_a_rectangle(browser, 200, 300)
+    second = saved_in_the_page(browser)
+    check(making_runs(second) == runs + 1, "resumed from its autosave, the page carries the making on (%d runs, then %d)" %
+          (runs, making_runs(second)))
+    screen, _ = replayed_natively(args, second)
+    check(ends_on_its_picture(screen, second), "the replay of the save after the reload ends on its picture")
+    quit_the_program(browser)
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -1579,6 +1692,7 @@ def main():
         a_save_goes_where_the_user_picks(browser, base)
         the_time_lapse_is_made_off_the_page(browser, base, args)
         the_drawing_is_kept_across_a_reload(browser, base)
+        the_pages_saves_carry_the_making(browser, base, args)
         the_page_installs_and_works_offline(browser, args.web_dir)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))
