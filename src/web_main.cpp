@@ -1,6 +1,7 @@
 // The launcher of the page: the page's settings (?seed=, ?speed=, ?script=) arrive as a command
 // line; it builds and configures the emulated PC, runs the program on the browser backend and
-// tells the page when the program has ended.
+// tells the page when the program has ended. With ?replay= it plays an opened drawing's making
+// instead (platform/web/replay_page.h).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "platform/session/autosave.h"
 #include "platform/session/making.h"
 #include "platform/session/session.h"
+#include "platform/web/replay_page.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -39,6 +41,7 @@ struct Options {
   std::optional<int64_t> seed;
   double speed = 1.0;  // 0: as fast as possible
   std::string script;
+  std::string replay;  // "Watch how it was drawn": the drawing whose making the page plays
 };
 
 // The page builds this command line itself, from its address: a bad value is the user's.
@@ -68,6 +71,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
       o.speed = speed;
     } else if (name == "--script") {
       o.script = value;
+    } else if (name == "--replay") {
+      o.replay = value;
     }
   }
   return true;
@@ -189,6 +194,8 @@ int main(int argc, char** argv) {
     platform::web_refuse_start(error);
     return 2;
   }
+  // The replay instead of the program: it keeps no autosave and saves nothing.
+  if (!o.replay.empty()) return platform::web::play_replay_page(o.replay, app::quorlith_main, k_font_dir);
   std::unique_ptr<platform::ScriptPlayer> script;
   if (!o.script.empty()) {
     platform::ScriptError script_error;

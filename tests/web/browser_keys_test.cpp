@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,38 @@ TEST(BrowserKeys, host_keys_are_the_windows_and_never_reach_the_console) {
   EXPECT_EQ(platform::web::hotkey_for(key("Enter", "Enter", alt)), PageHotkey::toggle_fullscreen);
   EXPECT_EQ(platform::web::hotkey_for(key("F5", "F5", ctrl)), PageHotkey::none);
   EXPECT_EQ(platform::web::hotkey_for(key("Enter", "Enter", ctrl | alt)), PageHotkey::none);
+}
+
+// While the page plays a replay its keys are the window's replay keys, from the main keys and the
+// keypad alike; a held Space does not pause and play on by turns.
+TEST(BrowserKeys, a_replay_takes_the_windows_replay_keys) {
+  using platform::present::ReplayKey;
+  struct Case {
+    BrowserKey k;
+    std::optional<ReplayKey> is;
+  };
+  BrowserKey held_space = key(" ", "Space");
+  held_space.repeat = true;
+  const std::vector<Case> cases = {
+      {key(" ", "Space"), ReplayKey::pause},
+      {held_space, std::nullopt},
+      {key("ArrowLeft", "ArrowLeft"), ReplayKey::back},
+      {key("ArrowLeft", "Numpad4"), ReplayKey::back},
+      {key("ArrowRight", "ArrowRight"), ReplayKey::forward},
+      {key("Home", "Home"), ReplayKey::start},
+      {key("End", "End"), ReplayKey::end},
+      {key("+", "Equal", shift), ReplayKey::faster},
+      {key("=", "Equal"), ReplayKey::faster},
+      {key("+", "NumpadAdd"), ReplayKey::faster},
+      {key("-", "Minus"), ReplayKey::slower},
+      {key("-", "NumpadSubtract"), ReplayKey::slower},
+      {key("Escape", "Escape"), ReplayKey::leave},
+      {key("a", "KeyA"), std::nullopt},
+      {key("F1", "F1"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::web::replay_key_for(c.k), c.is) << c.k.key << " " << c.k.code;
+  }
 }
 
 }  // namespace

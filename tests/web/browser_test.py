@@ -30,7 +30,11 @@ Serves build-web/ on a local port, loads the page and checks that
   - the time-lapse of a drawing the window saved, made by the page's worker, is the GIF
     `quorlith --timelapse` makes of the same file; Ctrl+F8 offers the drawing's time-lapse;
   - a drawing saved in the page holds its making, which the window's replay plays to the saved
-    picture, and a page resumed from its autosave carries the making on.
+    picture, and a page resumed from its autosave carries the making on;
+  - a drawing the window saved, opened in the page, offers "Watch how it was drawn": the page's
+    replay ends on its picture and state exactly, a seek back and forth lands where playing does,
+    Space pauses, + and - change the speed, Esc goes back to the drawing as it was, and the
+    replay writes nothing into the autosave.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -1637,6 +1641,116 @@ def the_pages_saves_carry_the_making(browser, base, args):
     quit_the_program(browser)
 
 
+# What the browser's storage holds for the autosave: each file's name, size and a checksum.
+AUTOSAVE_STORED_JS = """new Promise(function(resolve) {
+  var request = indexedDB.open('quorlith', 1);
+  request.onsuccess = function() {
+    var out = [], cursor = request.result.transaction('autosave').objectStore('autosave').openCursor();
+    cursor.onsuccess = function() {
+      var c = cursor.result;
+      if (!c) { request.result.close(); return resolve(out.join(' ')); }
+      var bytes = new Uint8Array(c.value), sum = 0;
+      for (var i = 0; i < bytes.length; ++i) sum = (sum * 31 + bytes[i]) >>> 0;
+      out.push(c.key + ':' + bytes.length + ':' + sum);
+      c.continue();
+    };
+  };
+})"""
+
+
+def replay_state(browser):
+    """The replay's state where it stands, its font named by the file alone (the page's fonts are
+    the same files in another folder)."""
+    state = json.loads(browser.eval("Quorlith.replay.state()"))
+    state["font_info"]["filename"] = os.path.basename(state["font_info"]["filename"])
+    return state
+
+
+def replay_screen(browser):
+    value = browser.eval("Quorlith.replay.screenBase64()")
+    return base64.b64decode(value) if value else None
+
+
+def replay_stands(browser, expression, timeout=20):
+    return browser.wait_for("(function(){var s=Quorlith.replay.stat(); return !!s && (%s);})()" % expression, timeout)
+
+
+def a_drawing_the_window_saved(args, tmp):
+    """A scripted headless run of the program over two docs scripts, saved with Ctrl+S: its path."""
+    bodies = [open(path).read().split("\n", 2)[2] for path in args.script[:3:2]]  # without their comments
+    script_path = os.path.join(tmp, "making.txt")
+    with open(script_path, "w") as f:
+        f.write(bodies[0] + "wait 6s\n" + bodies[1] + "wait 1s\nkey Ctrl+S\nwait 1s\n")
+    subprocess.run([args.quorlith, "--headless", "--no-autosave", "--script", script_path, "--seed", "5",
+                    "--save-dir", tmp], check=True, timeout=120, stdout=subprocess.DEVNULL)
+    return os.path.join(tmp, next(name for name in os.listdir(tmp) if name.endswith(".png")))
+
+
+def watching_how_it_was_drawn(browser, base, args):
+    """A drawing the window saved, opened in the page, offers "Watch how it was drawn"; the page's
+    replay ends on its picture and state exactly, a seek back and forth lands on the frame that
+    playing there shows, Space pauses and + and - change the speed; Esc goes back to the drawing
+    as it was, and the replay wrote nothing into the autosave."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = a_drawing_the_window_saved(args, tmp)
+        png = open(path, "rb").read()
+        end_screen, end_state = replayed_natively(args, png)
+        at_screen, at_state = replayed_natively(args, png, "7")
+        a_fresh_page(browser, base)
+        browser.drop_file(path, 300, 200)
+        offered = browser.wait_for("!document.getElementById('replay-watch').hidden", 5)
+    check(offered is True, "an opened drawing that holds its making offers \"Watch how it was drawn\"")
+    check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the autosave holds the opened drawing")
+    before = drawing(browser.screen())
+    browser.eval("window.previousPage = true; document.getElementById('replay-watch').click()")
+    started = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && Quorlith.replay.active &&"
+                               " Quorlith.readyAt !== null && Quorlith.replay.stat() !== null", 20)
+    check(bool(started), "the page starts again as the replay")
+    stored = browser.eval(AUTOSAVE_STORED_JS)
+    browser.eval("Quorlith.canvas.focus()")
+
+    # Speeds: twice faster is 4x, four times slower from there the slowest, 1/4x; = is + too.
+    for key, code, vk, count, speed in (("+", "Equal", 187, 2, 4), ("-", "Minus", 189, 4, 0.25),
+                                        ("=", "Equal", 187, 2, 1)):
+        for _ in range(count):
+            browser.key(key, code, vk, key)
+        check(replay_stands(browser, "s.speed === %s" % speed, 5) is True, "%s %d times: %sx" % (key, count, speed))
+    browser.key(" ", "Space", 32, " ")
+    check(replay_stands(browser, "s.paused", 5) is True, "Space pauses")
+    paused_at = browser.eval("Quorlith.replay.stat().target")
+    time.sleep(0.5)
+    check(browser.eval("Quorlith.replay.stat().target") == paused_at, "paused, the replay stands still")
+    browser.key(" ", "Space", 32, " ")
+    check(replay_stands(browser, "!s.paused && s.target > %r" % paused_at, 5) is True, "Space again plays on")
+
+    browser.key("End", "End", 35)
+    check(replay_stands(browser, "s.position === s.length && s.paused") is True, "End goes to the end and stands there")
+    check(replay_screen(browser) == end_screen and ends_on_its_picture(end_screen, png),
+          "the page's replay ends on the saved picture exactly, as the window's does")
+    check(replay_state(browser) == end_state, "and on its state")
+    # From the end to the start, forward 9 seconds and back 2: the frame the window's replay shows
+    # having played to 7 s straight.
+    length = browser.eval("Quorlith.replay.stat().length")
+    browser.key("Home", "Home", 36)
+    for key, code, vk, count in (("ArrowRight", "ArrowRight", 39, 9), ("ArrowLeft", "ArrowLeft", 37, 2)):
+        for _ in range(count):
+            browser.key(key, code, vk)
+    check(replay_stands(browser, "s.target === 7 && s.position >= 7 && s.position < 7.01") is True,
+          "Home, Right 9 times and Left twice stand at 7 s")
+    check(replay_screen(browser) == at_screen and replay_state(browser) == at_state,
+          "a seek back and forth lands on the frame (and state) that playing to 7 s shows")
+    print("      the page's replay: %.1f s of making" % length)
+    check(browser.eval(AUTOSAVE_STORED_JS) == stored, "the replay wrote nothing into the autosave")
+
+    browser.eval("window.previousPage = true")
+    browser.key("Escape", "Escape", 27)
+    back = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && !Quorlith.replay.active &&"
+                            " Quorlith.readyAt !== null", 20)
+    check(bool(back) and until(browser, lambda b: drawing(b.screen()) == before, 10),
+          "Esc goes back to the drawing as it was")
+    quit_the_program(browser)
+
+
 def skip(reason):
     if os.environ.get("QUORLITH_WEB_REQUIRED"):
         print("FAIL  the page must be tested here, but " + reason)
@@ -1693,6 +1807,7 @@ def main():
         the_time_lapse_is_made_off_the_page(browser, base, args)
         the_drawing_is_kept_across_a_reload(browser, base)
         the_pages_saves_carry_the_making(browser, base, args)
+        watching_how_it_was_drawn(browser, base, args)
         the_page_installs_and_works_offline(browser, args.web_dir)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))

@@ -1,14 +1,14 @@
-// The replay's window: real time drives the making's time at the chosen speed; each frame the
-// replay is moved to where that time has got and its screen presented, with the bar over it.
+// The replay's window: real time drives the making's time at the chosen speed (the player of
+// ../present/replay_player.h, which the page shares); each frame the replay is moved to where
+// that time has got and its screen presented, with the bar over it.
 #include "platform/sdl/replay_window.h"
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
+#include <optional>
 
 #include "platform/machine/machine.h"
+#include "platform/present/replay_player.h"
 #include "platform/session/replay.h"
 #include "platform/sdl/window.h"
 
@@ -16,83 +16,33 @@ namespace platform {
 
 namespace {
 
-// The speeds, slowest first: + and - step through them.
-constexpr std::array<double, 9> k_speeds = {0.25, 0.5, 1, 2, 4, 8, 16, 32, 64};
-constexpr size_t k_normal_speed = 2;
-constexpr uint64_t k_step_ns = 1000000000ULL;  // what Left and Right step by
-
-std::string clock_text(uint64_t ns) {
-  const uint64_t s = ns / 1000000000ULL;
-  char text[32];
-  if (s >= 3600) {
-    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(s / 3600),
-                  static_cast<unsigned long long>(s / 60 % 60), static_cast<unsigned long long>(s % 60));
-  } else {
-    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
-                  static_cast<unsigned long long>(s % 60));
+// The window's keys for watching a replay; Alt+Enter is the window's own (fullscreen).
+std::optional<present::ReplayKey> replay_key(const SDL_KeyboardEvent& k) {
+  using present::ReplayKey;
+  switch (k.keysym.sym) {
+    // A held Space would pause and play on by turns.
+    case SDLK_SPACE: return k.repeat == 0 ? std::optional(ReplayKey::pause) : std::nullopt;
+    case SDLK_LEFT: return ReplayKey::back;
+    case SDLK_RIGHT: return ReplayKey::forward;
+    case SDLK_HOME: return ReplayKey::start;
+    case SDLK_END: return ReplayKey::end;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return ReplayKey::faster;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return ReplayKey::slower;
+    case SDLK_ESCAPE: return ReplayKey::leave;
+    default: return std::nullopt;
   }
-  return text;
 }
 
-std::string speed_text(double speed) {
-  if (speed == 0.25) return "1/4x";
-  if (speed == 0.5) return "1/2x";
-  return std::to_string(static_cast<int>(speed)) + "x";
+void key(present::ReplayPlayer& player, const SDL_KeyboardEvent& k, sdl::Window& w) {
+  if (k.keysym.sym == SDLK_RETURN && (k.keysym.mod & KMOD_ALT) != 0) {
+    if (k.repeat == 0) sdl::toggle_fullscreen(w);
+    return;
+  }
+  if (std::optional<present::ReplayKey> r = replay_key(k)) player.key(*r);
 }
-
-struct Player {
-  Replay& replay;
-  double at_ns = 0.0;  // the making's time it plays at
-  size_t speed = k_normal_speed;
-  bool paused = false;
-  bool closed = false;
-
-  uint64_t target() const { return static_cast<uint64_t>(std::clamp(at_ns, 0.0, static_cast<double>(replay.length_ns()))); }
-
-  void step(double ns) {
-    at_ns = std::clamp(at_ns + ns, 0.0, static_cast<double>(replay.length_ns()));
-  }
-
-  void key(const SDL_KeyboardEvent& k, sdl::Window& w) {
-    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    switch (k.keysym.sym) {
-      case SDLK_SPACE:
-        if (k.repeat != 0) break;
-        // At the end, Space plays it again from the start.
-        if (paused && target() >= replay.length_ns()) at_ns = 0.0;
-        paused = !paused;
-        break;
-      case SDLK_LEFT: step(-static_cast<double>(k_step_ns)); break;
-      case SDLK_RIGHT: step(static_cast<double>(k_step_ns)); break;
-      case SDLK_HOME: at_ns = 0.0; break;
-      case SDLK_END: at_ns = static_cast<double>(replay.length_ns()); break;
-      case SDLK_PLUS:
-      case SDLK_EQUALS:
-      case SDLK_KP_PLUS:
-        if (speed + 1 < k_speeds.size()) ++speed;
-        break;
-      case SDLK_MINUS:
-      case SDLK_KP_MINUS:
-        if (speed > 0) --speed;
-        break;
-      case SDLK_ESCAPE: closed = true; break;
-      case SDLK_RETURN:
-        if (alt && k.repeat == 0) sdl::toggle_fullscreen(w);
-        break;
-      default: break;
-    }
-  }
-
-  present::ReplayBar bar() const {
-    present::ReplayBar b;
-    const uint64_t length = replay.length_ns();
-    const uint64_t at = std::min(replay.position_ns(), length);
-    b.fraction = length == 0 ? 1.0 : static_cast<double>(at) / static_cast<double>(length);
-    b.text = "Replay " + clock_text(at) + " / " + clock_text(length) + "  " + speed_text(k_speeds[speed]) +
-             (paused ? "  paused" : "") + "   (Space, Left/Right, +/-, Esc)";
-    return b;
-  }
-};
 
 }  // namespace
 
@@ -104,25 +54,22 @@ bool play_replay_window(Replay& replay, const ReplayWindowOptions& options) {
     return false;
   }
   SDL_SetWindowTitle(w.window, ("Quorlith - replay of " + options.name).c_str());
-  Player player{replay};
+  present::ReplayPlayer player;
+  player.length_ns = replay.length_ns();
   uint64_t last_ticks = SDL_GetTicks64();
   uint64_t shown = UINT64_MAX;
-  while (!player.closed) {
+  while (!player.left) {
     SDL_Event event;
     // A frame's time, less when keys come.
     if (SDL_WaitEventTimeout(&event, 1000 / 60)) {
       do {
-        if (event.type == SDL_QUIT) player.closed = true;
-        if (event.type == SDL_KEYDOWN) player.key(event.key, w);
+        if (event.type == SDL_QUIT) player.left = true;
+        if (event.type == SDL_KEYDOWN) key(player, event.key, w);
         if (event.type == SDL_WINDOWEVENT) w.presented.reset();
       } while (SDL_PollEvent(&event));
     }
     const uint64_t ticks = SDL_GetTicks64();
-    if (!player.paused) {
-      player.step(static_cast<double>(ticks - last_ticks) * 1e6 * k_speeds[player.speed]);
-      // It stands still at the end, on the saved picture.
-      if (player.target() >= replay.length_ns()) player.paused = true;
-    }
+    player.advance(static_cast<double>(ticks - last_ticks) * 1e6);
     last_ticks = ticks;
     if (player.target() != shown) {
       replay.seek(player.target());
@@ -130,7 +77,7 @@ bool play_replay_window(Replay& replay, const ReplayWindowOptions& options) {
       // Another run, or a moment put back, may hold the same generation of another screen.
       w.presented.reset();
     }
-    present::overlay_show_bar(w.overlay, player.bar());
+    present::overlay_show_bar(w.overlay, player.bar(replay.position_ns()));
     if (sdl::needs_present(w, replay.machine())) sdl::present(w, replay.machine());
   }
   sdl::close_window(w);

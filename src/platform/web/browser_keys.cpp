@@ -69,4 +69,17 @@ std::optional<char> typed_character_for(const BrowserKey& k) {
   return static_cast<char>(c);
 }
 
+std::optional<present::ReplayKey> replay_key_for(const BrowserKey& k) {
+  using present::ReplayKey;
+  if (k.key == " ") return k.repeat ? std::nullopt : std::optional(ReplayKey::pause);
+  if (k.key == "ArrowLeft") return ReplayKey::back;
+  if (k.key == "ArrowRight") return ReplayKey::forward;
+  if (k.key == "Home") return ReplayKey::start;
+  if (k.key == "End") return ReplayKey::end;
+  if (k.key == "+" || k.key == "=") return ReplayKey::faster;
+  if (k.key == "-") return ReplayKey::slower;
+  if (k.key == "Escape") return ReplayKey::leave;
+  return std::nullopt;
+}
+
 }  // namespace platform::web

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/machine/keys.h"
+#include "platform/present/replay_player.h"
 
 namespace platform::web {
 
@@ -31,5 +32,8 @@ KeyModifiers modifiers_for(const BrowserKey& k);
 std::optional<char> control_character_for(const BrowserKey& k);
 // The printable ASCII character a key types without Ctrl or Alt (or with AltGr), if any.
 std::optional<char> typed_character_for(const BrowserKey& k);
+// A key while the page plays a replay: the window's replay keys (Space, the arrows, Home, End,
+// + or =, -, Esc; a held Space does not repeat), nothing for the others.
+std::optional<present::ReplayKey> replay_key_for(const BrowserKey& k);
 
 }  // namespace platform::web

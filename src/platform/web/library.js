@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
   qw_ended: function(status) { Quorlith.ended(status); },
   qw_autosave_written: function() { Quorlith.storeAutosave(); },
   qw_autosave_due: function(ms) { Quorlith.autosaveDue(ms); },
+  qw_replay_left: function() { Quorlith.replay.left(); },
   qw_timelapse_start: function(from, to) { return Quorlith.timelapse.start(UTF8ToString(from), UTF8ToString(to)); },
   qw_timelapse_state: function(job, text, size) { return Quorlith.timelapse.state(job, text, size); },
   qw_timelapse_forget: function(job) { Quorlith.timelapse.forget(job); },

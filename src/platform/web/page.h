@@ -40,6 +40,8 @@ void qw_autosave_written();
 // The autosave has a write waiting, due in `ms`: the page calls web_autosave_write() when it is
 // next idle after that.
 void qw_autosave_due(double ms);
+// The page's replay was left (Esc, or its button): the page goes back to the drawing.
+void qw_replay_left();
 // Ctrl+F8: the page hands the file at `from` (a saved drawing with its making, or an input
 // record) to a time-lapse worker of its own, which writes the GIF into `to` when it is done; the
 // job's number. Its state: 0 while it runs, 1 when the GIF is there, 2 when it failed (why: into

@@ -365,6 +365,7 @@ var Quorlith = {
   // A key as the browser names it (KeyboardEvent.key and .code; modifiers 1 Shift, 2 Ctrl,
   // 4 Alt, 8 AltGr), from the keyboard, the command bar or its text field.
   sendKey: function(key, code, mods, repeat) {
+    if (Quorlith.replay.active) return Quorlith.replay.sendKey(key, code, mods, repeat);
     if (!Module._web_key) return;
     var text = Module._web_text();
     stringToUTF8(key, text, 64);
@@ -456,7 +457,7 @@ var Quorlith = {
   // browser's storage already holds it as it is now (the autosave).
   inputSinceSave: false,
   onBeforeUnload: function(e) {
-    if (!Quorlith.inputSinceSave || Quorlith.endedStatus !== null || Quorlith.autosaveHolds()) return;
+    if (!Quorlith.inputSinceSave || Quorlith.endedStatus !== null || Quorlith.replay.active || Quorlith.autosaveHolds()) return;
     e.preventDefault();
     e.returnValue = '';
   },
@@ -466,12 +467,17 @@ var Quorlith = {
   // (spaces and brackets too; what a message would show otherwise than typed, a '/' and a
   // leading '.' become '_').
   openFile: function(file) {
+    if (Quorlith.replay.active) {
+      Quorlith.message('A replay plays: back to the drawing (Esc) to open ' + file.name);
+      return;
+    }
     file.arrayBuffer().then(function(bytes) {
       var name = file.name.replace(/[^ -~]|[\/\\"]/g, '_').replace(/^\./, '_').slice(0, 200) || 'picture.png';
       FS.mkdirTree('/opened');
       FS.chdir('/opened');
       FS.writeFile(name, new Uint8Array(bytes));
       Quorlith.timelapse.fileOpened(name, new Uint8Array(bytes));
+      Quorlith.replay.fileOpened(name, '/opened/' + name, new Uint8Array(bytes));
       stringToUTF8(name, Module._web_text(), 512);
       Module._web_open();
       Quorlith.wake();
@@ -718,6 +724,6 @@ Quorlith.hasSimd = function() {
   Module.preRun.push(function() {
     Quorlith.init();
     if (params.has('script')) Quorlith.loadScript(params.get('script'));
-    else Quorlith.loadAutosave();
+    else if (!params.has('replay')) Quorlith.loadAutosave();
   });
 })();

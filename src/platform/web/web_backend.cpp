@@ -193,16 +193,21 @@ void WebBackend::present_if_due(Machine& m) {
   present(m);
 }
 
-void WebBackend::present(Machine& m) {
-  const double start = qw_now_ms();
+void paint_frame(const Machine& m, const present::Overlay& overlay, std::vector<uint32_t>& frame) {
   const PresentedView view = view_of(m);
   std::array<uint32_t, 16> palette;
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = swap_red_blue(m.graphics.palette[i]);
-  convert_frame(m.graphics.fb, palette, frame_);
-  present::draw_overlay(overlay_, frame_);
-  if (view.cursor_shown) present::draw_cursor(frame_, view.cursor_x, view.cursor_y);
-  qw_present(reinterpret_cast<const uint8_t*>(frame_.data()));
-  presented_ = view;
+  frame.resize(static_cast<size_t>(k_screen_width) * k_screen_height);
+  convert_frame(m.graphics.fb, palette, frame);
+  present::draw_overlay(overlay, frame);
+  if (view.cursor_shown) present::draw_cursor(frame, view.cursor_x, view.cursor_y);
+  qw_present(reinterpret_cast<const uint8_t*>(frame.data()));
+}
+
+void WebBackend::present(Machine& m) {
+  const double start = qw_now_ms();
+  paint_frame(m, overlay_, frame_);
+  presented_ = view_of(m);
   overlay_presented_ = overlay_.generation;
   const double end = qw_now_ms();
   last_present_ms_ = end;

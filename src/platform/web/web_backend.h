@@ -99,6 +99,10 @@ class WebBackend final : public Backend {
   std::optional<ScriptCapture> capture_;
 };
 
+// Paints the machine's screen into the page's canvas as the page shows it: its palette's colours,
+// the overlay over them and the cursor, through `frame` (640x480 RGBA words).
+void paint_frame(const Machine& m, const present::Overlay& overlay, std::vector<uint32_t>& frame);
+
 // The one backend of the page, for the calls the page makes into the program (exports.cpp).
 WebBackend* current_web_backend();
 
