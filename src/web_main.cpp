@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@
 #include "platform/session/autosave.h"
 #include "platform/session/making.h"
 #include "platform/session/session.h"
+#include "platform/session/session_file.h"
 #include "platform/web/replay_page.h"
 #include "platform/web/web_backend.h"
 
@@ -238,6 +240,15 @@ int main(int argc, char** argv) {
   auto source = [&making](uint64_t end_ns) { return std::optional<platform::Making>(making.making_at(end_ns)); };
   session.making_source(source);
   if (autosave) autosave->making_source(source);
+  // Ctrl+F8 makes the time-lapse of the making a save would keep now.
+  captures.timelapse_source([&session, &making](platform::Machine& mm, std::vector<uint8_t>& png) {
+    std::optional<platform::Snapshot> kept = session.snapshot_to_save(mm);
+    if (!kept) return false;
+    const platform::Making now = making.making_at(mm.clock.now_ns);
+    const auto& a = mm.program_snapshot.drawing_area;
+    std::string error;
+    return platform::encode_session_png(*kept, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true, &now);
+  });
   if (resumes) captures.note_open();
   platform::WebBackend backend(web);
   m->backend = &backend;
