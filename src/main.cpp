@@ -695,13 +695,7 @@ int main(int argc, char** argv) {
     session.making_source(source);
     // Ctrl+F8 replays the making a save would keep now.
     captures.timelapse_source([&session, &making](platform::Machine& mm, std::vector<uint8_t>& png) {
-      std::optional<platform::Snapshot> kept = session.snapshot_to_save(mm);
-      if (!kept) return false;
-      const platform::Making now = making.making_at(mm.clock.now_ns);
-      const auto& a = mm.program_snapshot.drawing_area;
-      std::string error;
-      return platform::encode_session_png(*kept, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true,
-                                          &now);
+      return platform::file_a_save_would_write(session, making, mm, png);
     });
     if (autosave) autosave->making_source(source);
   }

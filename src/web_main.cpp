@@ -21,6 +21,7 @@
 
 #include "app/quorlith.h"
 #include "platform/capture/captures.h"
+#include "platform/capture/timelapse.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
 #include "platform/session/autosave.h"
@@ -240,14 +241,9 @@ int main(int argc, char** argv) {
   auto source = [&making](uint64_t end_ns) { return std::optional<platform::Making>(making.making_at(end_ns)); };
   session.making_source(source);
   if (autosave) autosave->making_source(source);
-  // Ctrl+F8 makes the time-lapse of the making a save would keep now.
+  // Ctrl+F8 replays (in the page's worker) the file a save would write now.
   captures.timelapse_source([&session, &making](platform::Machine& mm, std::vector<uint8_t>& png) {
-    std::optional<platform::Snapshot> kept = session.snapshot_to_save(mm);
-    if (!kept) return false;
-    const platform::Making now = making.making_at(mm.clock.now_ns);
-    const auto& a = mm.program_snapshot.drawing_area;
-    std::string error;
-    return platform::encode_session_png(*kept, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true, &now);
+    return platform::file_a_save_would_write(session, making, mm, png);
   });
   if (resumes) captures.note_open();
   platform::WebBackend backend(web);

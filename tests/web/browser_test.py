@@ -865,6 +865,17 @@ def download_bytes(browser, index=-1):
     return base64.b64decode(data) if data else b""
 
 
+def chunk_payload(png, kind):
+    """The payload of a PNG's first chunk of a kind, or None."""
+    pos = 8
+    while pos + 8 <= len(png):
+        length, name = struct.unpack(">I4s", png[pos:pos + 8])
+        if name == kind:
+            return png[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    return None
+
+
 def with_chunk_payload_damaged(png, kind):
     """The PNG with the last byte of a chunk's payload changed and the chunk's CRC made right again,
     so that only the payload's own checksum can tell."""
@@ -948,19 +959,50 @@ def the_time_lapse_is_made_off_the_page(browser, base, args):
         check(said.startswith("cannot make the time-lapse of damaged.png: its making is damaged ("),
               "a damaged making is refused by the file's name and its reason (%s)" % said)
 
-    # The drawing so far, as a save would keep it.
-    user_page(browser, base, "wait 1s\nkey r\nwait 300ms\nmove 200 150\nwait 50ms\npress left\nwait 50ms\n"
-                             "move 330 260\nwait 50ms\nrelease left\nwait 300ms\n")
-    downloads = browser.eval("Quorlith.downloads.length")
-    count = browser.eval("Quorlith.messages.length")
-    browser.key("F8", "F8", 119, modifiers=2)
-    said = message_after(browser, count)
-    check(said == "Making the time-lapse of the drawing so far", "Ctrl+F8 says it makes the time-lapse (%s)" % said)
-    offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60) or ""
-    gif = download_bytes(browser)
-    check(offered.startswith("quorlith-") and offered.endswith("-timelapse.gif") and gif[:6] == b"GIF89a" and
-          struct.unpack("<HH", gif[6:10]) == (525, 394),
-          "Ctrl+F8 offers the drawing area's time-lapse as a download named as the window names it (%s)" % offered)
+    # The drawing so far (a foreign picture opened, an undo), as a save would keep it: the file the
+    # page hands its worker is the one the next save writes, making and all, and the GIF is the
+    # one quorlith --timelapse makes of it.
+    with tempfile.TemporaryDirectory() as tmp:
+        foreign, handed, native = (os.path.join(tmp, name) for name in ("red.png", "handed.png", "native.gif"))
+        with open(foreign, "wb") as f:
+            f.write(one_colour_png(60, 40, RED))
+        user_page(browser, base)
+        count = browser.eval("Quorlith.messages.length")
+        browser.drop_file(foreign, 320, 240)
+        message_after(browser, count)
+        for x, y, press in ((200, 150, True), (330, 260, False), (250, 300, True), (420, 380, False)):
+            browser.mouse("mouseMoved", x, y, pressed=not press)
+            browser.mouse("mousePressed" if press else "mouseReleased", x, y)
+            time.sleep(0.2)
+            if not press and x == 330:
+                browser.key("z", "KeyZ", 90, modifiers=2)
+                time.sleep(0.3)
+        browser.eval("window.showSaveFilePicker = undefined; (function(start) { Quorlith.timelapse.start = "
+                     "function(from, to) { window.handed = FS.readFile(from); return start(from, to); }; })"
+                     "(Quorlith.timelapse.start)")
+        downloads = browser.eval("Quorlith.downloads.length")
+        count = browser.eval("Quorlith.messages.length")
+        browser.key("F8", "F8", 119, modifiers=2)
+        said = message_after(browser, count)
+        check(said == "Making the time-lapse of the drawing so far", "Ctrl+F8 says it makes the time-lapse (%s)" % said)
+        offered = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name" % downloads, 60) or ""
+        gif = download_bytes(browser)
+        check(offered.startswith("quorlith-") and offered.endswith("-timelapse.gif"),
+              "Ctrl+F8 offers the time-lapse as a download named as the window names it (%s)" % offered)
+        with open(handed, "wb") as f:
+            f.write(base64.b64decode(browser.eval("(function() { var u = window.handed, s = ''; for (var i = 0; "
+                                                  "i < u.length; i += 8192) s += String.fromCharCode.apply(null, "
+                                                  "u.subarray(i, i + 8192)); return btoa(s); })()")))
+        browser.key("s", "KeyS", 83, modifiers=2)
+        saved = browser.wait_for("Quorlith.downloads.length > %d && Quorlith.downloads.at(-1).name.endsWith('.png')" %
+                                 (downloads + 1), 10)
+        session = lambda png: [chunk_payload(png, kind) for kind in (b"IDAT", b"qoSN")]
+        check(saved and session(open(handed, "rb").read()) == session(download_bytes(browser)) and
+              chunk_payload(open(handed, "rb").read(), b"qoMK"),
+              "Ctrl+F8 replays the drawing as the next save keeps it, with its making")
+        made = subprocess.run([args.quorlith, "--timelapse", handed, native], timeout=60, stderr=subprocess.PIPE, text=True)
+        check(made.returncode == 0 and open(native, "rb").read() == gif,
+              "Ctrl+F8's time-lapse is the one quorlith --timelapse makes of that file (%s)" % made.stderr.strip())
 
 
 def stop(server):

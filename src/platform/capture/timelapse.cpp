@@ -18,6 +18,7 @@
 #include "platform/host/output_file.h"
 #include "platform/host/script.h"
 #include "platform/machine/machine.h"
+#include "platform/session/making.h"
 #include "platform/session/replay.h"
 #include "platform/session/session.h"
 #include "platform/session/session_file.h"
@@ -143,6 +144,15 @@ bool TimelapseFrames::write(OutputFile& out, const std::vector<uint8_t>& final_s
     return false;
   }
   return true;
+}
+
+bool file_a_save_would_write(Session& session, const MakingRecorder& making, Machine& m, std::vector<uint8_t>& png) {
+  std::optional<Snapshot> kept = session.snapshot_to_save(m);
+  if (!kept) return false;
+  const Making now = making.making_at(m.clock.now_ns);
+  const auto& a = m.program_snapshot.drawing_area;
+  std::string error;
+  return encode_session_png(*kept, a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, png, error, true, &now);
 }
 
 // ---- the replay ---------------------------------------------------------------------------------

@@ -98,7 +98,9 @@ struct TimelapseRun {
 enum class TimelapseOutcome { written, making_refused, not_written };
 
 struct Making;
+class MakingRecorder;
 struct OpenedFile;
+class Session;
 struct ReplaySettings;
 struct Snapshot;
 
@@ -113,6 +115,10 @@ bool making_of_png(const std::vector<uint8_t>& bytes, OpenedFile& file, std::str
 TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& settings, TimelapseLength length,
                                          const std::function<void(double)>& progress, const Snapshot& saved,
                                          const std::string& out_path, std::string& error);
+
+// What Ctrl+F8 replays (Captures::timelapse_source): the file a save would write now, with the
+// making of every run that led to the drawing; false while there is nothing to save (the title).
+bool file_a_save_would_write(Session& session, const MakingRecorder& making, Machine& m, std::vector<uint8_t>& png);
 
 // Whether a script presses the keys of undo or redo (a making that does needs the session's
 // history replayed with it).
