@@ -16,9 +16,10 @@
 // one byte permutation, worth it only where the processor has 64-byte vectors; `Affine` (128
 // pixels, x86-64 only) does the mirror in one instruction of the processors that have GF(2)
 // affine transforms, one of the two places where a portable vector type has no equivalent;
-// `Avx2Affine` (128 pixels, x86-64 only) does the same in 32-byte vectors; `Avx2` (64 pixels,
-// x86-64 only) stores with the other, the byte-mask instruction. image.cpp picks one at run
-// time; all give exactly the same bytes.
+// `Avx2Affine` (128 pixels, x86-64 only) does the same in 32-byte vectors; `Avx2` (128
+// pixels, x86-64 only) mirrors in 32-byte vectors, and stores a row's last 64 pixels with the
+// other such instruction, the byte mask. image.cpp picks one at run time; all give exactly the
+// same bytes.
 //
 // The last section walks an image's rows block by block: the whole blocks of every row first,
 // then the clipping of a store (pixels off the screen read as 0) and the partial last blocks.
@@ -340,64 +341,161 @@ struct Affine {
 
 #endif
 
-// ---- 64 pixels in 32-byte vectors (AVX2) ------------------------------------------------------
+// ---- 128 pixels in 32-byte vectors (AVX2) -----------------------------------------------------
 
 #if defined(QUORLITH_AVX2_PLANES)
 
-// For processors with 32-byte vectors and no AVX-512. A store gathers each plane's bits with
-// the byte-mask instruction (bit 7 of every byte), which has no portable form; a put builds the
-// mirror's lanes with in-lane byte shuffles and mirrors them as Narrow does. Targets and
+// For processors with 32-byte vectors and neither AVX-512 nor GFNI. The mirror is done as in
+// Narrow, on lanes of two groups, but for its 4x4 block exchange, which trades nibbles between
+// a lane's two halves: a store builds its lanes in the order that exchange would leave them,
+// and a put splits them into pixels in the order it would give, by shifts and a blend of dwords
+// that cost fewer instructions than the exchange. The byte moves are in-lane shuffles but for
+// one qword permutation of each of a store's two vectors, as in Avx2Affine. Targets and
 // inlining as for Affine.
 struct Avx2 {
-  static constexpr int pixels = 64;
-  static constexpr int groups = 8;
+  static constexpr int pixels = 128;
+  static constexpr int groups = 16;
 
-  // As Narrow::to_planes. Each group's pixels are reversed so that the byte mask, which puts
-  // byte i in bit i, leaves the leftmost pixel in bit 7; a 16-bit shift left by 7 - p brings bit
-  // p of every byte to its bit 7 (the bits shifted in from below never reach bit 7).
-  [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
-                                                       ptrdiff_t stride) {
-    U8x32 a = load<U8x32>(px), b = load<U8x32>(px + 32);
-    if (lo != 0 || hi != pixels) {
-      a = keep_range(a, 0, lo, hi);
-      b = keep_range(b, 32, lo, hi);
-    }
-    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
-                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-    __m256i ra = _mm256_shuffle_epi8((__m256i)a, reverse), rb = _mm256_shuffle_epi8((__m256i)b, reverse);
-    for (int p = 0; p < 4; ++p) {
-      __m128i shift = _mm_cvtsi32_si128(7 - p);
-      uint32_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(ra, shift)));
-      uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(rb, shift)));
-      uint64_t plane = low | uint64_t{high} << 32;
-      std::memcpy(out + p * stride, &plane, 8);
-    }
+  // The mirror's 1x1 and 2x2 block exchanges (see mirror).
+  template <typename V>
+  [[gnu::always_inline]] static inline V mirror_small_blocks(V x) {
+    V t = (x ^ (x >> 9)) & 0x0055005500550055ULL;
+    x = x ^ t ^ (t << 9);
+    t = (x ^ (x >> 18)) & 0x0000333300003333ULL;
+    return x ^ t ^ (t << 18);
   }
 
-  // As Narrow::put. Lane L of the mirror's input holds groups (L, L + 4): plane p of group L in
-  // byte 7 - p, of group L + 4 in byte 3 - p. Each 16-byte half is shuffled out of the planes'
-  // bytes broadcast to both halves (planes 0, 1 in one vector, 2, 3 in the other).
+  // Lanes of groups a (one a lane, pixels below 16) in the low nibbles and b in the high ones,
+  // as the mirror's 4x4 block exchange leaves them: byte k < 4 holds b's pixels k and k + 4 (in
+  // the high and low nibble), byte k + 4 a's.
+  [[gnu::target("avx2")]] static inline U64x4 exchanged_lanes(U64x4 a, U64x4 b) {
+    U64x4 from_a = (a << 36) | a, from_b = (b << 4) | (b >> 32);
+    return (U64x4)_mm256_blend_epi32((__m256i)from_b, (__m256i)from_a, 0xAA);
+  }
+
+  // As Narrow::to_planes, 16 bytes a plane.
+  [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
+                                                       ptrdiff_t stride) {
+    U8x32 x0 = load<U8x32>(px) & 15, x1 = load<U8x32>(px + 32) & 15;
+    U8x32 x2 = load<U8x32>(px + 64) & 15, x3 = load<U8x32>(px + 96) & 15;
+    if (lo != 0 || hi != pixels) {
+      x0 = keep_range(x0, 0, lo, hi);
+      x1 = keep_range(x1, 32, lo, hi);
+      x2 = keep_range(x2, 64, lo, hi);
+      x3 = keep_range(x3, 96, lo, hi);
+    }
+    // lane L of m0: groups (L, L + 4), of m1: (L + 8, L + 12); byte 7 - p the first's plane p,
+    // 3 - p the second's
+    U64x4 m0 = mirror_small_blocks(exchanged_lanes((U64x4)x0, (U64x4)x1));
+    U64x4 m1 = mirror_small_blocks(exchanged_lanes((U64x4)x2, (U64x4)x3));
+    // each half's dword p: plane p of its four groups (2h, 2h + 1, 2h + 4, 2h + 5 in m0), so
+    // that the rest is Avx2Affine's
+    const __m256i by_plane = _mm256_setr_epi8(7, 15, 3, 11, 6, 14, 2, 10, 5, 13, 1, 9, 4, 12, 0, 8,  //
+                                              7, 15, 3, 11, 6, 14, 2, 10, 5, 13, 1, 9, 4, 12, 0, 8);
+    __m256i v0 = _mm256_shuffle_epi8((__m256i)m0, by_plane), v1 = _mm256_shuffle_epi8((__m256i)m1, by_plane);
+    __m256i w01 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(v0, v1), 0xD8);
+    __m256i w23 = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(v0, v1), 0xD8);
+    const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                              0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    w01 = _mm256_shuffle_epi8(w01, in_order);
+    w23 = _mm256_shuffle_epi8(w23, in_order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(w01));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stride), _mm256_extracti128_si256(w01, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * stride), _mm256_castsi256_si128(w23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * stride), _mm256_extracti128_si256(w23, 1));
+  }
+
+  // As Narrow::put, 16 plane bytes a plane. Lane L of the mirror's input holds groups (L, L + 4)
+  // of eight: plane p of group L in byte 7 - p, of group L + 4 in byte 3 - p. Each 16-byte half
+  // is shuffled out of two planes' bytes held in both halves (planes 0, 1 in one vector, 2, 3 in
+  // the other).
   [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
                                                  int16_t action) {
-    __m256i q01 = _mm256_blend_epi32(broadcast(planes), broadcast(planes + stride), 0xCC);
-    __m256i q23 = _mm256_blend_epi32(broadcast(planes + 2 * stride), broadcast(planes + 3 * stride), 0xCC);
+    __m256i b0 = both_halves(planes), b1 = both_halves(planes + stride);
+    __m256i b2 = both_halves(planes + 2 * stride), b3 = both_halves(planes + 3 * stride);
+    U64x4 first = mirror_small_blocks(lanes(_mm256_unpacklo_epi64(b0, b1), _mm256_unpacklo_epi64(b2, b3)));
+    U64x4 second = mirror_small_blocks(lanes(_mm256_unpackhi_epi64(b0, b1), _mm256_unpackhi_epi64(b2, b3)));
+    put_vector<U8x32, pixels>(screen, low_pixels(first), 0, n, action);
+    put_vector<U8x32, pixels>(screen + 32, high_pixels(first), 32, n, action);
+    put_vector<U8x32, pixels>(screen + 64, low_pixels(second), 64, n, action);
+    put_vector<U8x32, pixels>(screen + 96, high_pixels(second), 96, n, action);
+  }
+
+  // The mirror's input for eight groups, from halves holding their planes 0 and 1 (q01: eight
+  // bytes each) and 2 and 3 (q23).
+  [[gnu::target("avx2")]] static inline U64x4 lanes(__m256i q01, __m256i q23) {
     constexpr char z = -128;  // a zero byte
     const __m256i from01 = _mm256_setr_epi8(z, z, 12, 4, z, z, 8, 0, z, z, 13, 5, z, z, 9, 1,  //
                                             z, z, 14, 6, z, z, 10, 2, z, z, 15, 7, z, z, 11, 3);
     const __m256i from23 = _mm256_setr_epi8(12, 4, z, z, 8, 0, z, z, 13, 5, z, z, 9, 1, z, z,  //
                                             14, 6, z, z, 10, 2, z, z, 15, 7, z, z, 11, 3, z, z);
-    __m256i lanes = _mm256_or_si256(_mm256_shuffle_epi8(q01, from01), _mm256_shuffle_epi8(q23, from23));
-    U64x4 m = mirror((U64x4)lanes);
-    put_vector<U8x32, pixels>(screen, (U8x32)m & 15, 0, n, action);
-    put_vector<U8x32, pixels>(screen + 32, (U8x32)(m >> 4) & 15, 32, n, action);
+    return (U64x4)_mm256_or_si256(_mm256_shuffle_epi8(q01, from01), _mm256_shuffle_epi8(q23, from23));
   }
 
-  // A plane's eight bytes in each 8-byte quarter.
-  [[gnu::target("avx2")]] static inline __m256i broadcast(const uint8_t* p) {
-    int64_t q;
-    std::memcpy(&q, p, 8);
-    return _mm256_set1_epi64x(q);
+  // The pixels of the first four and of the last four groups of m, its 1x1 and 2x2 block
+  // exchanges done: the low and high nibbles of the full mirror, whose 4x4 exchange would move
+  // the high nibbles of bytes 4..7 to the low ones of bytes 0..3 and the low nibbles of bytes
+  // 0..3 to the high ones of bytes 4..7.
+  [[gnu::target("avx2")]] static inline U8x32 low_pixels(U64x4 m) {
+    return (U8x32)_mm256_blend_epi32((__m256i)(m >> 36), (__m256i)m, 0xAA) & 15;
   }
+  [[gnu::target("avx2")]] static inline U8x32 high_pixels(U64x4 m) {
+    return (U8x32)_mm256_blend_epi32((__m256i)(m >> 4), (__m256i)(m << 32), 0xAA) & 15;
+  }
+
+  // A plane's 16 bytes in both halves.
+  [[gnu::target("avx2")]] static inline __m256i both_halves(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+
+  // A row's last 64 pixels, or a row of no more, when that is all that is left after its whole
+  // blocks: half a block's work. A store gathers each plane's bits with the byte-mask
+  // instruction (bit 7 of every byte), which costs more than the mirror for whole blocks (one
+  // a plane and 32 pixels, at half the rate of the other vector instructions on some
+  // processors), less in a half block; a put mirrors one vector of lanes.
+  struct Tail {
+    static constexpr int pixels = 64;
+    static constexpr int groups = 8;
+
+    // As Narrow::to_planes. Each group's pixels are reversed so that the byte mask, which puts
+    // byte i in bit i, leaves the leftmost pixel in bit 7; a 16-bit shift left by 7 - p brings
+    // bit p of every byte to its bit 7 (the bits shifted in from below never reach bit 7).
+    [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
+                                                         ptrdiff_t stride) {
+      U8x32 a = load<U8x32>(px), b = load<U8x32>(px + 32);
+      if (lo != 0 || hi != pixels) {
+        a = keep_range(a, 0, lo, hi);
+        b = keep_range(b, 32, lo, hi);
+      }
+      const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                               7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+      __m256i ra = _mm256_shuffle_epi8((__m256i)a, reverse), rb = _mm256_shuffle_epi8((__m256i)b, reverse);
+      for (int p = 0; p < 4; ++p) {
+        __m128i shift = _mm_cvtsi32_si128(7 - p);
+        uint32_t first = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(ra, shift)));
+        uint32_t second = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(rb, shift)));
+        std::memcpy(out + p * stride, &first, 4);
+        std::memcpy(out + p * stride + 4, &second, 4);
+      }
+    }
+
+    // As Avx2::put, 8 plane bytes a plane.
+    [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                                   int16_t action) {
+      __m256i q01 = _mm256_blend_epi32(broadcast(planes), broadcast(planes + stride), 0xCC);
+      __m256i q23 = _mm256_blend_epi32(broadcast(planes + 2 * stride), broadcast(planes + 3 * stride), 0xCC);
+      U64x4 m = mirror_small_blocks(lanes(q01, q23));
+      put_vector<U8x32, pixels>(screen, low_pixels(m), 0, n, action);
+      put_vector<U8x32, pixels>(screen + 32, high_pixels(m), 32, n, action);
+    }
+
+    // A plane's eight bytes in each 8-byte quarter.
+    [[gnu::target("avx2")]] static inline __m256i broadcast(const uint8_t* p) {
+      int64_t q;
+      std::memcpy(&q, p, 8);
+      return _mm256_set1_epi64x(q);
+    }
+  };
 };
 
 // ---- 128 pixels in 32-byte vectors with the GF(2) affine transform ----------------------------
@@ -571,6 +669,36 @@ template <typename Kernel>
   }
 }
 
+// The rest of row `r` (plane bytes g.. of plane_row; g < bpr) in one block ending at the row's
+// end, overlapping the blocks before with the same bytes, or, in a row narrower than a block,
+// past it.
+template <typename Block>
+[[gnu::always_inline]] inline void store_row_end(const StoreJob& j, ptrdiff_t row_at, uint8_t* plane_row) {
+  constexpr int groups = Block::groups;
+  if (j.bpr >= groups) {
+    store_block<Block>(j, row_at, 8 * (j.bpr - groups), plane_row + j.bpr - groups);
+  } else if (j.end - plane_row >= 3 * j.bpr + groups) {
+    // each plane's surplus bytes land on the next plane (or the next row), which is written
+    // after them
+    store_block<Block>(j, row_at, 0, plane_row);
+  } else {
+    // the image's last plane row, which has nothing after it: converted in a buffer with room
+    // for the last plane's surplus
+    uint8_t planes[4 * groups];
+    store_block<Block>(j, row_at, 0, planes);
+    std::memcpy(plane_row, planes, static_cast<size_t>(4 * j.bpr));
+  }
+}
+
+// As store_row_end, in a kernel's smaller tail block when the rest fits in it.
+template <typename Kernel>
+[[gnu::always_inline]] inline void store_rest(const StoreJob& j, ptrdiff_t row_at, uint8_t* plane_row, int g) {
+  if constexpr (requires { typename Kernel::Tail; }) {
+    if (j.bpr - g <= Kernel::Tail::groups) return store_row_end<typename Kernel::Tail>(j, row_at, plane_row);
+  }
+  store_row_end<Kernel>(j, row_at, plane_row);
+}
+
 // (The job is copied, and the whole blocks of rows wholly on the screen converted first in a
 // loop of their own, for the reasons given at put_rows_with; there each row's last block too,
 // which took a 400-pixel store 6 to 14 % less time than a second pass over the rows for it.)
@@ -587,19 +715,8 @@ template <typename Kernel>
     const uint8_t* screen_row = j.screen + (ptrdiff_t{j.top + r0} * k_screen_width + j.left);
     for (int r = r0; r < r1; ++r, plane_row += 4 * j.bpr, screen_row += k_screen_width) {
       for (int g = 0; g < whole; g += groups) Kernel::to_planes(screen_row + 8 * g, 0, n, plane_row + g, j.bpr);
-      // the row's last block, overlapping the one before, while its pixels are at hand (a
-      // kernel with a smaller tail block uses that when the rest fits in it)
-      if (whole < j.bpr) {
-        const ptrdiff_t row_at = ptrdiff_t{j.top + r} * k_screen_width + j.left;
-        if constexpr (requires { typename Kernel::Tail; }) {
-          constexpr int tail = Kernel::Tail::groups;
-          if (j.bpr - whole <= tail) {
-            store_block<typename Kernel::Tail>(j, row_at, 8 * (j.bpr - tail), plane_row + j.bpr - tail);
-            continue;
-          }
-        }
-        store_block<Kernel>(j, row_at, 8 * (j.bpr - groups), plane_row + j.bpr - groups);
-      }
+      // the row's last block while its pixels are at hand
+      if (whole < j.bpr) store_rest<Kernel>(j, ptrdiff_t{j.top + r} * k_screen_width + j.left, plane_row, whole);
     }
   }
   // the rows that loop completed
@@ -616,22 +733,7 @@ template <typename Kernel>
     ptrdiff_t row_at = ptrdiff_t{y} * k_screen_width + j.left;
     int g = whole;
     for (; g + groups <= j.bpr; g += groups) store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
-    if (g == j.bpr) continue;
-    if (j.bpr >= groups) {
-      // the last block ends at the row's end, overlapping the one before with the same bytes
-      g = j.bpr - groups;
-      store_block<Kernel>(j, row_at, 8 * g, plane_row + g);
-    } else if (j.end - plane_row >= 3 * j.bpr + groups) {
-      // a row narrower than a block: each plane's surplus bytes land on the next plane (or the
-      // next row), which is written after them
-      store_block<Kernel>(j, row_at, 0, plane_row);
-    } else {
-      // the image's last plane row, which has nothing after it: converted in a buffer with room
-      // for the last plane's surplus
-      uint8_t planes[4 * groups];
-      store_block<Kernel>(j, row_at, 0, planes);
-      std::memcpy(plane_row, planes, static_cast<size_t>(4 * j.bpr));
-    }
+    if (g < j.bpr) store_rest<Kernel>(j, row_at, plane_row, g);
   }
 }
 
