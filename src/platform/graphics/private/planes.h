@@ -17,8 +17,8 @@
 // pixels, x86-64 only) does the mirror in one instruction of the processors that have GF(2)
 // affine transforms, one of the two places where a portable vector type has no equivalent;
 // `Avx2Affine` (128 pixels, x86-64 only) does the same in 32-byte vectors; `Avx2` (128
-// pixels, x86-64 only) mirrors in 32-byte vectors, and stores a row's last 64 pixels with the
-// other such instruction, the byte mask. image.cpp picks one at run time; all give exactly the
+// pixels, x86-64 only) mirrors in 32-byte vectors, and gathers half of a store's planes with
+// the other such instruction, the byte mask. image.cpp picks one at run time; all give exactly the
 // same bytes.
 //
 // The last section walks an image's rows block by block: the whole blocks of every row first,
@@ -349,9 +349,10 @@ struct Affine {
 // Narrow, on lanes of two groups, but for its 4x4 block exchange, which trades nibbles between
 // a lane's two halves: a store builds its lanes in the order that exchange would leave them,
 // and a put splits them into pixels in the order it would give, by shifts and a blend of dwords
-// that cost fewer instructions than the exchange. The byte moves are in-lane shuffles but for
-// one qword permutation of each of a store's two vectors, as in Avx2Affine. Targets and
-// inlining as for Affine.
+// that cost fewer instructions than the exchange. A store mirrors half of its pixels and
+// gathers the other half's planes with the byte-mask instruction, which has no portable form
+// and runs beside the shifts. The byte moves are in-lane shuffles but for one qword
+// permutation in a store, as in Avx2Affine. Targets and inlining as for Affine.
 struct Avx2 {
   static constexpr int pixels = 128;
   static constexpr int groups = 16;
@@ -373,36 +374,66 @@ struct Avx2 {
     return (U64x4)_mm256_blend_epi32((__m256i)from_b, (__m256i)from_a, 0xAA);
   }
 
-  // As Narrow::to_planes, 16 bytes a plane.
+  // As Narrow::to_planes, 16 bytes a plane: the first 64 pixels mirrored, the other 64
+  // gathered with the byte mask. The byte mask runs beside the shifts of the mirror rather
+  // than with them, so that the half and half took a quarter less time than a mirror of all.
   [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
                                                        ptrdiff_t stride) {
+    __m256i first = mirror_planes(px, lo, hi);
+    uint32_t second[8];
+    byte_mask_planes(px + 64, lo - 64, hi - 64, second);
+    // plane by plane, for a row narrower than a block; the mirror's bytes stored from its
+    // vector, since moving them to general registers would share the byte mask's path there
+    __m128i p01 = _mm256_castsi256_si128(first), p23 = _mm256_extracti128_si256(first, 1);
+    for (int p = 0; p < 4; ++p) {
+      __m128i half = p < 2 ? p01 : p23;
+      if (p % 2 == 0) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + p * stride), half);
+      else _mm_storeh_pd(reinterpret_cast<double*>(out + p * stride), _mm_castsi128_pd(half));
+      std::memcpy(out + p * stride + 8, &second[2 * p], 4);  // (one 8-byte copy of the two
+      std::memcpy(out + p * stride + 12, &second[2 * p + 1], 4);  // went through the stack)
+    }
+  }
+
+  // The planes of px[0..63] (those outside lo..hi-1 read as 0), by the mirror: planes 0 and 1
+  // in the low half, 2 and 3 in the high one.
+  [[gnu::target("avx2")]] static inline __m256i mirror_planes(const uint8_t* px, int lo, int hi) {
     U8x32 x0 = load<U8x32>(px) & 15, x1 = load<U8x32>(px + 32) & 15;
-    U8x32 x2 = load<U8x32>(px + 64) & 15, x3 = load<U8x32>(px + 96) & 15;
-    if (lo != 0 || hi != pixels) {
+    if (lo > 0 || hi < 64) {
       x0 = keep_range(x0, 0, lo, hi);
       x1 = keep_range(x1, 32, lo, hi);
-      x2 = keep_range(x2, 64, lo, hi);
-      x3 = keep_range(x3, 96, lo, hi);
     }
-    // lane L of m0: groups (L, L + 4), of m1: (L + 8, L + 12); byte 7 - p the first's plane p,
-    // 3 - p the second's
-    U64x4 m0 = mirror_small_blocks(exchanged_lanes((U64x4)x0, (U64x4)x1));
-    U64x4 m1 = mirror_small_blocks(exchanged_lanes((U64x4)x2, (U64x4)x3));
-    // each half's dword p: plane p of its four groups (2h, 2h + 1, 2h + 4, 2h + 5 in m0), so
-    // that the rest is Avx2Affine's
+    // lane L: groups (L, L + 4), byte 7 - p the first's plane p, 3 - p the second's
+    U64x4 m = mirror_small_blocks(exchanged_lanes((U64x4)x0, (U64x4)x1));
+    // each half's dword p: plane p of groups 2h, 2h + 1, 2h + 4, 2h + 5; then the planes of
+    // groups 0..3 beside those of 4..7
     const __m256i by_plane = _mm256_setr_epi8(7, 15, 3, 11, 6, 14, 2, 10, 5, 13, 1, 9, 4, 12, 0, 8,  //
                                               7, 15, 3, 11, 6, 14, 2, 10, 5, 13, 1, 9, 4, 12, 0, 8);
-    __m256i v0 = _mm256_shuffle_epi8((__m256i)m0, by_plane), v1 = _mm256_shuffle_epi8((__m256i)m1, by_plane);
-    __m256i w01 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(v0, v1), 0xD8);
-    __m256i w23 = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(v0, v1), 0xD8);
+    __m256i v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8((__m256i)m, by_plane), 0xD8);
+    // halves: planes 0 and 1, 2 and 3, their groups in the order 0, 1, 4, 5, 2, 3, 6, 7
     const __m256i in_order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
                                               0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    w01 = _mm256_shuffle_epi8(w01, in_order);
-    w23 = _mm256_shuffle_epi8(w23, in_order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(w01));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stride), _mm256_extracti128_si256(w01, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * stride), _mm256_castsi256_si128(w23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * stride), _mm256_extracti128_si256(w23, 1));
+    return _mm256_shuffle_epi8(v, in_order);
+  }
+
+  // The planes of px[0..63] (those outside lo..hi-1 read as 0), by the byte mask: planes[2 * p]
+  // and planes[2 * p + 1] the halves of plane p. Each
+  // group's pixels are reversed so that the byte mask, which puts byte i in bit i, leaves the
+  // leftmost pixel in bit 7; a 16-bit shift left by 7 - p brings bit p of every byte to its
+  // bit 7 (the bits shifted in from below never reach bit 7).
+  [[gnu::target("avx2")]] static inline void byte_mask_planes(const uint8_t* px, int lo, int hi, uint32_t planes[8]) {
+    U8x32 a = load<U8x32>(px), b = load<U8x32>(px + 32);
+    if (lo > 0 || hi < 64) {
+      a = keep_range(a, 0, lo, hi);
+      b = keep_range(b, 32, lo, hi);
+    }
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    __m256i ra = _mm256_shuffle_epi8((__m256i)a, reverse), rb = _mm256_shuffle_epi8((__m256i)b, reverse);
+    for (int p = 0; p < 4; ++p) {
+      __m128i shift = _mm_cvtsi32_si128(7 - p);
+      planes[2 * p] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(ra, shift)));
+      planes[2 * p + 1] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(rb, shift)));
+    }
   }
 
   // As Narrow::put, 16 plane bytes a plane. Lane L of the mirror's input holds groups (L, L + 4)
@@ -449,33 +480,19 @@ struct Avx2 {
   }
 
   // A row's last 64 pixels, or a row of no more, when that is all that is left after its whole
-  // blocks: half a block's work. A store gathers each plane's bits with the byte-mask
-  // instruction (bit 7 of every byte), which costs more than the mirror for whole blocks (one
-  // a plane and 32 pixels, at half the rate of the other vector instructions on some
-  // processors), less in a half block; a put mirrors one vector of lanes.
+  // blocks: half a block's work (a store by the byte mask, a put mirroring one vector).
   struct Tail {
     static constexpr int pixels = 64;
     static constexpr int groups = 8;
 
-    // As Narrow::to_planes. Each group's pixels are reversed so that the byte mask, which puts
-    // byte i in bit i, leaves the leftmost pixel in bit 7; a 16-bit shift left by 7 - p brings
-    // bit p of every byte to its bit 7 (the bits shifted in from below never reach bit 7).
+    // As Narrow::to_planes.
     [[gnu::target("avx2")]] static inline void to_planes(const uint8_t* px, int lo, int hi, uint8_t* out,
                                                          ptrdiff_t stride) {
-      U8x32 a = load<U8x32>(px), b = load<U8x32>(px + 32);
-      if (lo != 0 || hi != pixels) {
-        a = keep_range(a, 0, lo, hi);
-        b = keep_range(b, 32, lo, hi);
-      }
-      const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
-                                               7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-      __m256i ra = _mm256_shuffle_epi8((__m256i)a, reverse), rb = _mm256_shuffle_epi8((__m256i)b, reverse);
+      uint32_t planes[8];
+      byte_mask_planes(px, lo, hi, planes);
       for (int p = 0; p < 4; ++p) {
-        __m128i shift = _mm_cvtsi32_si128(7 - p);
-        uint32_t first = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(ra, shift)));
-        uint32_t second = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(rb, shift)));
-        std::memcpy(out + p * stride, &first, 4);
-        std::memcpy(out + p * stride + 4, &second, 4);
+        std::memcpy(out + p * stride, &planes[2 * p], 4);
+        std::memcpy(out + p * stride + 4, &planes[2 * p + 1], 4);
       }
     }
 
