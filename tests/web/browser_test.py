@@ -1743,7 +1743,7 @@ def watching_how_it_was_drawn(browser, base, args):
         offered = browser.wait_for("!document.getElementById('replay-watch').hidden", 5)
     check(offered is True, "an opened drawing that holds its making offers \"Watch how it was drawn\"")
     check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the autosave holds the opened drawing")
-    before = drawing(browser.screen())
+    before, state_before = drawing(browser.screen()), browser.state()
     browser.eval("window.previousPage = true; document.getElementById('replay-watch').click()")
     started = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && Quorlith.replay.active &&"
                                " Quorlith.readyAt !== null && Quorlith.replay.stat() !== null", 20)
@@ -1788,8 +1788,8 @@ def watching_how_it_was_drawn(browser, base, args):
     browser.key("Escape", "Escape", 27)
     back = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && !Quorlith.replay.active &&"
                             " Quorlith.readyAt !== null", 20)
-    check(bool(back) and until(browser, lambda b: drawing(b.screen()) == before, 10),
-          "Esc goes back to the drawing as it was")
+    check(bool(back) and until(browser, lambda b: drawing(b.screen()) == before and b.state() == state_before, 10),
+          "Esc goes back to the drawing as it was, its tool and settings too")
     quit_the_program(browser)
 
 

@@ -79,8 +79,11 @@ Quorlith.replay = {
     });
   },
 
-  // Back from a replay: the drawing resumes once the title is over, so the page ends the title
-  // (with the key a tap ends it with, which does nothing else) as soon as it waits for its key.
+  // Back from a replay: the drawing resumes once the title is over, so the page ends the title as
+  // soon as it waits for its key. The title leaves that key to the main loop, which carries it
+  // out after the drawing (its tool too) is back: F3 twice, a setting switched and switched back,
+  // ends the title and changes nothing, where a tool's key would change the drawing's tool.
+  TITLE_KEYS: 2,
   endTitleOnReturn: function() {
     if (sessionStorage.getItem(Quorlith.replay.BACK_KEY) === null) return;
     sessionStorage.removeItem(Quorlith.replay.BACK_KEY);
@@ -88,7 +91,7 @@ Quorlith.replay = {
     var timer = setInterval(function() {
       if (Module._web_title_waits && Module._web_title_waits() === 1) {
         clearInterval(timer);
-        Quorlith.sendKey(CommandBar.TITLE_KEY.key, CommandBar.TITLE_KEY.code, 0, false);
+        for (var i = 0; i < Quorlith.replay.TITLE_KEYS; ++i) Quorlith.sendKey('F3', 'F3', 0, false);
       } else if (performance.now() > until) {
         clearInterval(timer);
       }
