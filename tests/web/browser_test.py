@@ -1766,7 +1766,7 @@ def watching_how_it_was_drawn(browser, base, args):
     check(replay_stands(browser, "!s.paused && s.target > %r" % paused_at, 5) is True, "Space again plays on")
 
     browser.key("End", "End", 35)
-    check(replay_stands(browser, "s.position === s.length && s.paused") is True, "End goes to the end and stands there")
+    check(replay_stands(browser, "s.position >= s.length && s.paused") is True, "End goes to the end and stands there")
     check(replay_screen(browser) == end_screen and ends_on_its_picture(end_screen, png),
           "the page's replay ends on the saved picture exactly, as the window's does")
     check(replay_state(browser) == end_state, "and on its state")

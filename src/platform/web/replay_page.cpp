@@ -36,6 +36,11 @@ namespace platform::web {
 namespace {
 
 constexpr double k_frame_ms = 1000.0 / 60.0;
+// Beyond what has been played (where no moment is kept yet) a frame plays at most this much of
+// the making, about 70 ms of the page's thread here: End on an hour's making plays there over
+// many frames, the page answering and the bar moving meanwhile, rather than holding the page for
+// half a minute.
+constexpr uint64_t k_new_ground_ns = uint64_t{10} * 1000000000;
 // Paused or at the end nothing moves: the page sleeps until a key, or this long.
 constexpr double k_still_ms = 1000.0;
 
@@ -100,6 +105,7 @@ int play_replay_page(const std::string& path, std::function<int()> program, cons
   qw_show_display(1);
   double last_ms = qw_now_ms();
   uint64_t shown = UINT64_MAX;
+  uint64_t played_ns = 0;  // the furthest the replay has stood
   uint64_t painted_generation = 0;
   bool painted = false;
   while (!player.left) {
@@ -109,8 +115,12 @@ int play_replay_page(const std::string& path, std::function<int()> program, cons
     last_ms = now_ms;
     bool moved = false;
     if (player.target() != shown) {
-      replay.seek(player.target());
-      shown = player.target();
+      const uint64_t to = std::min(player.target(), played_ns + k_new_ground_ns);
+      replay.seek(to);
+      // As far as asked, even where a run's program stopped short of it (the replay stands there).
+      played_ns = std::max(played_ns, to);
+      // Short of the target, the next frame plays on.
+      shown = to == player.target() ? to : UINT64_MAX;
       moved = true;
     }
     present::overlay_show_bar(overlay, player.bar(replay.position_ns()));
@@ -121,7 +131,8 @@ int play_replay_page(const std::string& path, std::function<int()> program, cons
     }
     // A seek takes its time: the page's clock goes on from after it.
     last_ms = std::max(last_ms, qw_now_ms() - k_frame_ms);
-    qw_sleep(player.paused ? k_still_ms : k_frame_ms, 1);
+    const bool catching_up = shown == UINT64_MAX;
+    qw_sleep(player.paused && !catching_up ? k_still_ms : catching_up ? 0.0 : k_frame_ms, 1);
   }
   if (std::optional<std::string> failure = replay.failure()) {
     std::fprintf(stderr, "quorlith: the replay of %s stopped: %s\n", escaped(path).c_str(), failure->c_str());
