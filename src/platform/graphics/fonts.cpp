@@ -281,7 +281,7 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
           }
       }
     }
-    if (changed) p.fb.mark_changed(static_cast<int>(oy + j));
+    if (changed) p.mark(oy + j);
   }
 }
 

@@ -48,15 +48,24 @@ bool holds_by_words(const uint8_t* p, size_t n, uint8_t value) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
 }
 
-// n >= 32: 32 bytes at a time, the last 32 overlapping the ones before.
+[[gnu::target("avx2")]] __m256i equal_at(const uint8_t* at, __m256i v) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), v);
+}
+
+// n >= 32: 128 bytes a step (four loads in flight, one test), then 32 at a time, the last 32
+// overlapping the ones before.
 [[gnu::target("avx2")]] bool holds_with_avx2(const uint8_t* p, size_t n, uint8_t value) {
   const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
-  for (size_t x = 0;; x += 32) {
-    const uint8_t* at = x + 32 <= n ? p + x : p + n - 32;
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(w, v)) != -1) return false;
-    if (x + 32 >= n) return true;
+  size_t x = 0;
+  for (; x + 128 <= n; x += 128) {
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(equal_at(p + x, v), equal_at(p + x + 32, v)),
+                                         _mm256_and_si256(equal_at(p + x + 64, v), equal_at(p + x + 96, v)));
+    if (_mm256_movemask_epi8(all) != -1) return false;
   }
+  for (; x + 32 <= n; x += 32) {
+    if (_mm256_movemask_epi8(equal_at(p + x, v)) != -1) return false;
+  }
+  return x == n || _mm256_movemask_epi8(equal_at(p + n - 32, v)) == -1;
 }
 #endif
 

@@ -11,7 +11,8 @@ namespace platform {
 // One byte a pixel, one palette index each; rows of 640.
 //
 // Beside the pixels, host-side bookkeeping that is no part of the emulated PC: which rows
-// changed when. Each change is numbered one past the last; a row holds the number of its latest.
+// changed when. Each change is numbered one past the last (all of one primitive's alike); a row
+// holds the number of its latest.
 // Whoever keeps a copy of the screen (undo, the session a save keeps) notes `changes` when it
 // copies and later compares or copies only the rows changed since (changed_since). The
 // library's primitives write through raw_row and mark a row only when they changed one of its
@@ -37,6 +38,12 @@ struct alignas(64) Framebuffer {
     for (int y = y0; y <= y1; ++y) row_changes[static_cast<size_t>(y)] = changes;
   }
   void mark_all_changed() { mark_changed(0, k_screen_height - 1); }
+  // Marks row y as changed by a primitive that numbers all its changes alike, one past
+  // `changes` when it began: a pixel at a time, nothing is counted up.
+  void mark_changed_as(int y, uint64_t number) {
+    row_changes[static_cast<size_t>(y)] = number;
+    if (changes < number) changes = number;
+  }
   // Whether row y may have changed since `changes` was `since`.
   bool changed_since(int y, uint64_t since) const { return row_changes[static_cast<size_t>(y)] > since; }
 };

@@ -22,14 +22,16 @@ struct Plotter {
   Framebuffer& fb;
   uint8_t color;
   uint64_t written = 0;
+  uint64_t change_number = fb.changes + 1;  // of every row it changes (Framebuffer::mark_changed_as)
 
+  void mark(long y) { fb.mark_changed_as(static_cast<int>(y), change_number); }
   void plot(long x, long y) {
     if (x < 0 || y < 0 || x >= k_screen_width || y >= k_screen_height) return;
     ++written;
     uint8_t& pixel = fb.raw_row(static_cast<int>(y))[x];
     if (pixel == color) return;
     pixel = color;
-    fb.mark_changed(static_cast<int>(y));
+    mark(y);
   }
 };
 

@@ -36,18 +36,23 @@ void fill_long_run(uint8_t* p, size_t n, uint8_t value);
 // Whether n >= 32 bytes all hold one value, in the widest loads the processor has (runs.cpp).
 bool long_run_holds(const uint8_t* p, size_t n, uint8_t value);
 
-// Whether n >= 1 bytes all hold one value: the run a figure drawn again over itself finds.
+// Whether n >= 1 bytes all hold one value: the run a figure drawn again over itself finds. The
+// first eight bytes decide at once for most runs of a figure drawn afresh.
 inline bool run_holds(const uint8_t* p, int n, uint8_t value) {
-  if (n >= 32) return long_run_holds(p, static_cast<size_t>(n), value);
-  const uint64_t v = 0x0101010101010101ULL * value;
-  int x = 0;
-  for (; x + 8 <= n; x += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + x, 8);
-    if (w != v) return false;
+  if (n < 8) {
+    for (int x = 0; x < n; ++x) {
+      if (p[x] != value) return false;
+    }
+    return true;
   }
-  for (; x < n; ++x) {
-    if (p[x] != value) return false;
+  const uint64_t v = 0x0101010101010101ULL * value;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if (w != v) return false;
+  if (n >= 32) return long_run_holds(p, static_cast<size_t>(n), value);
+  for (int x = 8; x < n; x += 8) {
+    std::memcpy(&w, p + std::min(x, n - 8), 8);  // the last word overlaps the one before
+    if (w != v) return false;
   }
   return true;
 }
@@ -87,8 +92,11 @@ struct Plotter {
   uint16_t style = 0xFFFF;
   const FillMask* mask = nullptr;  // nullptr: solid
   uint64_t written = 0;
+  uint64_t change_number = fb.changes + 1;  // of every row it changes (Framebuffer::mark_changed_as)
 
   bool style_bit(int64_t position) const { return (style >> (15 - (position & 15))) & 1; }
+
+  void mark(int y) { fb.mark_changed_as(y, change_number); }
 
   // One pixel of row y, on the screen; whether it changed.
   bool put(uint8_t* row, int x) {
@@ -104,12 +112,12 @@ struct Plotter {
     written += static_cast<uint64_t>(n);
     if (run_holds(at, n, color)) return;
     fill_run(at, n, color);
-    fb.mark_changed(y);
+    mark(y);
   }
 
   void styled_at(int x, int y, int64_t position) {
     if (!on_screen(x, y) || !style_bit(position)) return;
-    if (put(fb.raw_row(y), x)) fb.mark_changed(y);
+    if (put(fb.raw_row(y), x)) mark(y);
   }
 
   // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
@@ -126,7 +134,7 @@ struct Plotter {
       if (!style_bit(base + (x - x_first) * step)) continue;
       changed |= put(row, x);
     }
-    if (changed) fb.mark_changed(y);
+    if (changed) mark(y);
   }
 
   // Pixels x_left..x_right of row y, every one (no line style, no fill mask). Clipped here.
@@ -145,7 +153,7 @@ struct Plotter {
     int hi = std::min(std::max(y_first, y_last), k_h - 1);
     for (int y = lo; y <= hi; ++y) {
       if (!style_bit(base + (y - y_first) * step)) continue;
-      if (put(fb.raw_row(y), x)) fb.mark_changed(y);
+      if (put(fb.raw_row(y), x)) mark(y);
     }
   }
 
@@ -158,7 +166,7 @@ struct Plotter {
     if (bits == 0xFF) {
       run(y, lo, hi - lo + 1);
     } else if (bits != 0) {
-      if (masked_span(fb.raw_row(y), lo, hi, bits)) fb.mark_changed(y);
+      if (masked_span(fb.raw_row(y), lo, hi, bits)) mark(y);
     }
   }
 
@@ -207,7 +215,7 @@ struct Plotter {
   void masked_at(int x, int y) {
     if (!on_screen(x, y)) return;
     if (mask != nullptr && !(((*mask)[y & 7] >> (7 - (x & 7))) & 1)) return;
-    if (put(fb.raw_row(y), x)) fb.mark_changed(y);
+    if (put(fb.raw_row(y), x)) mark(y);
   }
 };
 
