@@ -257,7 +257,8 @@ class ReplayBackend final : public Backend {
 
 // What the replay's host does: the session's undo and redo, when the making has them (nothing is
 // saved or captured), and the time-lapse's look at the drawing area as time passes. Without
-// them no session is kept at all: keeping one costs the replay nine tenths of its time.
+// them no session is kept at all: undo's look at the screen at every pass of the main loop
+// costs a replay that undoes about half its time.
 class ReplayServices final : public HostServices {
  public:
   ReplayServices(Session* session, std::unique_ptr<TimelapseFrames>& frames, TimelapseLength length)
@@ -311,7 +312,10 @@ void play(ReplayInput& input, const std::function<void(Machine&)>& configure, co
   MachineBinding binding(m);
   if (configure) configure(m);
   m.text_out = [](std::string_view) {};
-  if (undoes) played.session.emplace(".");
+  if (undoes) {
+    played.session.emplace(".");
+    played.session->keep_picture_only();  // all the film needs of it is its last picture
+  }
   ReplayServices services(played.session ? &*played.session : nullptr, played.frames, length);
   ReplayBackend backend(input, progress);
   m.host = &services;

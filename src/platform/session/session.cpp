@@ -333,17 +333,19 @@ void Session::ending(Machine& m) {
 // ---- what a save keeps --------------------------------------------------------------------
 
 void Session::keep(const Machine& m, bool force) {
-  if (!keeps_) return;
+  if (keeps_ == Keeps::nothing) return;
   const GraphicsState& g = m.graphics;
   if (!force && kept_ && kept_frame_ == g.frame_generation && kept_palette_ == g.palette_generation &&
       kept_buttons_ == m.mouse.button_bits && !key_since_kept_) {
     return;
   }
   // Of the screen, only the rows changed since the last one kept are copied.
-  if (kept_) {
-    retake_snapshot(m, *kept_, kept_changes_);
-  } else {
+  if (!kept_) {
     kept_ = take_snapshot(m);
+  } else if (keeps_ == Keeps::picture) {
+    retake_picture(m, *kept_, kept_changes_);
+  } else {
+    retake_snapshot(m, *kept_, kept_changes_);
   }
   kept_changes_ = g.fb.changes;
   // Saved in text entry, the session resumes in the main loop as if the text had been ended,

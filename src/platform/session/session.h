@@ -49,7 +49,11 @@ class Session final : public HostServices {
   // The same with the file as read, its making carried into this run's.
   void resume_at_start(OpenedFile file, const std::string& path, std::string message);
   // A replay's session: nothing is ever saved, so no session is kept for a save.
-  void keep_nothing() { keeps_ = false; }
+  void keep_nothing() { keeps_ = Keeps::nothing; }
+  // A time-lapse's session: of what a save would keep only the picture (the screen and the
+  // palette, in snapshot_to_save), which the film ends on; the rest (the program's globals, the
+  // settings) is left out, which spares the copy of the globals at every pass that drew.
+  void keep_picture_only() { keeps_ = Keeps::picture; }
   // An undo, redo, save or open asked for and not yet served at a safe point.
   bool has_pending() const { return !pending_.empty(); }
   // A file dropped on the window as the replay of a making opens it: already read, by its name.
@@ -111,7 +115,8 @@ class Session final : public HostServices {
   // The main loop read a key: the command it starts is a step of its own.
   bool key_command_ = false;
   bool ended_ = false;
-  bool keeps_ = true;
+  enum class Keeps { everything, picture, nothing };
+  Keeps keeps_ = Keeps::everything;
   int failures_ = 0;
   std::function<void(Machine&)> after_each_look_;
   std::function<std::optional<Making>(uint64_t)> making_;

@@ -167,7 +167,7 @@ Snapshot take_snapshot(const Machine& m) {
   return s;
 }
 
-void retake_snapshot(const Machine& m, Snapshot& s, uint64_t since) {
+void retake_picture(const Machine& m, Snapshot& s, uint64_t since) {
   const Framebuffer& fb = m.graphics.fb;
   if (s.screen.size() != k_screen_bytes) {
     s.screen.assign(fb.pixels.begin(), fb.pixels.end());
@@ -176,6 +176,12 @@ void retake_snapshot(const Machine& m, Snapshot& s, uint64_t since) {
       if (fb.changed_since(y, since)) std::memcpy(s.screen.data() + size_t{k_screen_width} * y, fb.row(y), k_screen_width);
     }
   }
+  s.palette = m.graphics.palette;
+  s.taken_ns = m.clock.now_ns;
+}
+
+void retake_snapshot(const Machine& m, Snapshot& s, uint64_t since) {
+  retake_picture(m, s, since);
   take_all_but_the_screen(m, s);
 }
 

@@ -44,6 +44,8 @@ Snapshot take_snapshot(const Machine& m);
 // screen only the rows changed since Framebuffer::changes was `since` (when it was taken) are
 // copied, the other rows being as it holds them.
 void retake_snapshot(const Machine& m, Snapshot& s, uint64_t since);
+// The same for the picture alone: the screen (so), the palette and the time taken.
+void retake_picture(const Machine& m, Snapshot& s, uint64_t since);
 // Sets the font index of a snapshot read from a file: the registered face of the same name and
 // size, else the program's fallback, the first registered face (none when there is none). Answers
 // what was put in its place ("" when the face is here), for the message of the open.
