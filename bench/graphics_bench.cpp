@@ -41,6 +41,14 @@ void report_emulated(benchmark::State& state, const Bench& b, uint64_t t0) {
 
 const uint8_t k_mask[8] = {0xAA, 0x55, 0xAA, 0x55, 0x88, 0x22, 0x88, 0x22};
 
+// Colours 1 and 2 in turn: a figure drawn again over itself in its own colour writes nothing
+// (the library reads a run first and leaves it when it holds the colour already), so each
+// iteration draws in the other colour and really paints.
+void next_color(int16_t& color) {
+  _setcolor(color);
+  color = color == 1 ? 2 : 1;
+}
+
 void BM_floodfill_drawing_area_solid(benchmark::State& state) {
   Bench b;
   frame_drawing_area();
@@ -72,39 +80,70 @@ BENCHMARK(BM_floodfill_drawing_area_masked)->Unit(benchmark::kMicrosecond);
 
 void BM_rectangle_filled(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) _rectangle(_GFILLINTERIOR, 106, 45, 632, 440);
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    _rectangle(_GFILLINTERIOR, 106, 45, 632, 440);
+  }
 }
 BENCHMARK(BM_rectangle_filled)->Unit(benchmark::kMicrosecond);
 
+// The same rectangle again in its own colour, as a held press of the program draws it at every
+// pass: each row is read and nothing written.
+void BM_rectangle_filled_over_itself(benchmark::State& state) {
+  Bench b;
+  _rectangle(_GFILLINTERIOR, 106, 45, 632, 440);
+  for (auto _ : state) _rectangle(_GFILLINTERIOR, 106, 45, 632, 440);
+}
+BENCHMARK(BM_rectangle_filled_over_itself)->Unit(benchmark::kMicrosecond);
+
 void BM_rectangle_outline(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) _rectangle(_GBORDER, 106, 45, 632, 440);
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    _rectangle(_GBORDER, 106, 45, 632, 440);
+  }
 }
 BENCHMARK(BM_rectangle_outline)->Unit(benchmark::kMicrosecond);
 
 void BM_ellipse_filled(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) _ellipse(_GFILLINTERIOR, 106, 45, 632, 440);
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    _ellipse(_GFILLINTERIOR, 106, 45, 632, 440);
+  }
 }
 BENCHMARK(BM_ellipse_filled)->Unit(benchmark::kMicrosecond);
 
 void BM_ellipse_outline(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) _ellipse(_GBORDER, 106, 45, 632, 440);
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    _ellipse(_GBORDER, 106, 45, 632, 440);
+  }
 }
 BENCHMARK(BM_ellipse_outline)->Unit(benchmark::kMicrosecond);
 
 void BM_ellipse_outline_extreme_coordinates(benchmark::State& state) {
   Bench b;
   _setvieworg(369, 242);
-  for (auto _ : state) _ellipse(_GBORDER, -32768, -32768, 32767, 32767);
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    _ellipse(_GBORDER, -32768, -32768, 32767, 32767);
+  }
 }
 BENCHMARK(BM_ellipse_outline_extreme_coordinates)->Unit(benchmark::kMicrosecond);
 
 void BM_line_styled_long(benchmark::State& state) {
   Bench b;
   _setlinestyle(0xF0F0);
+  int16_t color = 1;
   for (auto _ : state) {
+    next_color(color);
     _moveto(0, 0);
     _lineto(639, 479);
   }

@@ -1,6 +1,7 @@
 // Keeping the drawing: what an undo step, an undo and a save cost the host, on a drawing area
-// full of detail (every pixel of the area changed, the worst case for a step); and what the
-// program's input waits cost the host, with nothing changed and after a whole-screen change.
+// full of detail (every pixel of the area changed, the worst case for a step); what the
+// program's input waits cost the host, with nothing changed and after a whole-screen change;
+// and the main loop's pass during a stroke, as the program draws it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/graphics.h"
 #include "platform/host/new_file.h"
 #include "platform/machine/machine.h"
 #include "platform/session/history.h"
@@ -156,3 +158,55 @@ void BM_session_safe_point_nothing_changed(benchmark::State& state) {
   for (auto _ : state) session.safe_point(*m);
 }
 BENCHMARK(BM_session_safe_point_nothing_changed);
+
+// ---- the main loop's pass during a stroke ----------------------------------------------------
+
+namespace {
+
+// A session past its first pass, the left button held over the drawing area (detail in it).
+struct Stroke {
+  Session session{"/nonexistent"};
+  std::unique_ptr<Machine> m = std::make_unique<Machine>();
+  MachineBinding binding{*m};
+  Stroke() {
+    _setvideomode(_MAXRESMODE);
+    install_program_stand_in(*m);
+    bench::scribble_drawing_area(*m, 5);
+    m->phase = Phase::main_loop;
+    session.safe_point(*m);
+    m->mouse.button_bits = 1;
+    session.safe_point(*m);
+  }
+};
+
+// The program draws the figure of a held press at every pass; where the mouse has not moved, it
+// draws it again over itself (most passes: the mouse reports every 8 ms, a pass takes tens of
+// microseconds). The session's part of the pass: the look, and the session kept for a save.
+void BM_session_pass_of_a_stroke_drawn_again(benchmark::State& state) {
+  Stroke s;
+  _setcolor(9);
+  for (auto _ : state) {
+    state.PauseTiming();
+    _rectangle(_GFILLINTERIOR, 200, 150, 400, 300);
+    state.ResumeTiming();
+    s.session.safe_point(*s.m);
+  }
+}
+BENCHMARK(BM_session_pass_of_a_stroke_drawn_again)->Unit(benchmark::kMicrosecond);
+
+// A pass where the mouse moved: the brush's dab a pixel on, nine rows changed.
+void BM_session_pass_of_a_stroke_moved(benchmark::State& state) {
+  Stroke s;
+  int16_t x = 120;
+  for (auto _ : state) {
+    state.PauseTiming();
+    _setcolor(x % 2 == 0 ? 10 : 12);
+    _ellipse(_GFILLINTERIOR, x, 240, static_cast<int16_t>(x + 8), 248);
+    x = x < 600 ? static_cast<int16_t>(x + 1) : 120;
+    state.ResumeTiming();
+    s.session.safe_point(*s.m);
+  }
+}
+BENCHMARK(BM_session_pass_of_a_stroke_moved)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
