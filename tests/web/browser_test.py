@@ -1732,7 +1732,8 @@ def watching_how_it_was_drawn(browser, base, args):
     """A drawing the window saved, opened in the page, offers "Watch how it was drawn"; the page's
     replay ends on its picture and state exactly, a seek back and forth lands on the frame that
     playing there shows, Space pauses and + and - change the speed; Esc goes back to the drawing
-    as it was, and the replay wrote nothing into the autosave."""
+    as it was, and the replay wrote nothing into the autosave; the opened drawing's making goes on
+    in the page's saves."""
     with tempfile.TemporaryDirectory() as tmp:
         path = a_drawing_the_window_saved(args, tmp)
         png = open(path, "rb").read()
@@ -1790,6 +1791,14 @@ def watching_how_it_was_drawn(browser, base, args):
                             " Quorlith.readyAt !== null", 20)
     check(bool(back) and until(browser, lambda b: drawing(b.screen()) == before and b.state() == state_before, 10),
           "Esc goes back to the drawing as it was, its tool and settings too")
+    # The opened drawing's making goes on in the page's: the window's run, the run that opened
+    # it, and the run resumed after the replay.
+    browser.eval("Quorlith.canvas.focus(); window.showSaveFilePicker = undefined;")
+    saved = saved_in_the_page(browser)
+    screen, _ = replayed_natively(args, saved)
+    check(making_runs(saved) == making_runs(png) + 2 and ends_on_its_picture(screen, saved),
+          "a save after the round trip carries the opened drawing's making on (%d runs) and replays to its picture" %
+          making_runs(saved))
     quit_the_program(browser)
 
 
