@@ -26,15 +26,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 import browser_test  # noqa: E402  (the page's test harness: the browser and the server)
 
-MAKE_JS = """new Promise(function(resolve) {
-  fetch(%s).then(function(r) { return r.arrayBuffer(); }).then(function(a) {
-    Quorlith.timelapse.make(new Uint8Array(a), function() {}, function(gif) {
-      var s = '';
-      for (var i = 0; i < gif.length; i += 8192) s += String.fromCharCode.apply(null, gif.subarray(i, i + 8192));
-      resolve({ms: Quorlith.timelapse.lastMs, replayMs: Quorlith.timelapse.lastReplayMs, gif: btoa(s)});
-    }, function(why) { resolve({error: why}); });
-  });
-})"""
+# Started, then asked for until it is done (the browser's answer to a call waits 30 s at most).
+MAKE_JS = """window.made = null;
+fetch(%s).then(function(r) { return r.arrayBuffer(); }).then(function(a) {
+  Quorlith.timelapse.make(new Uint8Array(a), function() {}, function(gif) {
+    var s = '';
+    for (var i = 0; i < gif.length; i += 8192) s += String.fromCharCode.apply(null, gif.subarray(i, i + 8192));
+    window.made = {ms: Quorlith.timelapse.lastMs, replayMs: Quorlith.timelapse.lastReplayMs, gif: btoa(s)};
+  }, function(why) { window.made = {error: why}; });
+});
+true"""
 
 
 def saved_docs_drawings(quorlith, tmp):
@@ -97,7 +98,8 @@ def main():
             best, replay, busy, same = None, None, None, True
             for _ in range(args.runs):
                 before = browser.cpu_seconds()[0]
-                made = browser.eval(MAKE_JS % ("'" + served + "'"))
+                browser.eval(MAKE_JS % ("'" + served + "'"))
+                made = browser.wait_for("window.made", 3600)
                 after = browser.cpu_seconds()[0]
                 if "error" in made:
                     sys.exit("%s: %s" % (name, made["error"]))
