@@ -3,26 +3,31 @@
 mouse that never rests: strokes of the shape tools and the brush, fills, colour and tool picks),
 then times `quorlith --timelapse` making its 20-second GIF of it, and (with --saved) of the
 drawing the script's run saves at its end (the making in the file), and prints the figures.
+With --runs N the hour is drawn in N runs instead, each saved and the next resumed from that
+file with --open, a foreign picture dropped on the second; the time-lapse is the last file's
+(its making holds every run and the picture).
 
-    bench/timelapse_hour.py [build/quorlith] [--minutes 60] [--undo] [--saved] [--keep DIR]
+    bench/timelapse_hour.py [build/quorlith] [--minutes 60] [--undo] [--saved] [--runs N] [--keep DIR]
 """
 import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 AREA = (110, 50, 628, 436)           # well inside the drawing area
 TOOL_KEYS = ["r", "e", "E", "R", "L", "p"]
 REPORT_MS = 8                        # 125 reports a second
 
 
-def hour_script(minutes, seed, undo):
+def hour_script(minutes, seed, undo, start=None):
     rnd = random.Random(seed)
-    lines = ["seed 1", "wait 1s", "key r", "wait 500ms"]
+    lines = start or ["seed 1", "wait 1s", "key r", "wait 500ms"]
     t_ms, end_ms = 0, minutes * 60_000
     x, y = 368, 243
     while t_ms < end_ms:
@@ -60,12 +65,45 @@ def hour_script(minutes, seed, undo):
     return "\n".join(lines) + "\n"
 
 
+def foreign_png(path):
+    """A 200 x 150 picture of four colours in bands, not made by Quorlith (no session)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes((x // 25 + y // 25) % 4 for x in range(200)) for y in range(150))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 200, 150, 8, 3, 0, 0, 0)) +
+                chunk(b"PLTE", bytes([0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 0])) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def saved_in_runs(binary, work, minutes, runs, undo):
+    """Draws the hour in `runs` runs, each saved and the next resumed from that file: the last file."""
+    foreign = os.path.join(work, "foreign.png")
+    foreign_png(foreign)
+    saved = None
+    for k in range(runs):
+        start = [f"seed {k + 1}", "wait 1s", "key r", "wait 500ms"]
+        if k == 1:
+            start += [f"drop {foreign}", "wait idle", "wait 500ms"]
+        script = os.path.join(work, f"run{k + 1}.txt")
+        with open(script, "w") as f:
+            f.write(hour_script(minutes // runs, k + 1, undo, start) + "key Ctrl+S\nwait 100ms\n")
+        saves = os.path.join(work, f"saves{k + 1}")
+        args = [binary, "--headless", "--script", script, "--save-dir", saves]
+        if saved:
+            args += ["--open", saved]
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+        saved = os.path.join(saves, sorted(os.listdir(saves))[0])
+    return saved
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default="build/quorlith")
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--undo", action="store_true", help="take one stroke in ten back with Ctrl+Z")
     parser.add_argument("--saved", action="store_true", help="also from the saved file (its run takes minutes)")
+    parser.add_argument("--runs", type=int, default=1, help="draw the hour in this many runs, each resumed")
     parser.add_argument("--keep", help="a directory to leave the script and the GIF in")
     args = parser.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="quorlith-timelapse-bench-")
@@ -78,7 +116,9 @@ def main():
         os.remove(out)
     undone = ", one stroke in ten undone" if args.undo else ""
     sources = [("script", script)]
-    if args.saved:
+    if args.runs > 1:
+        sources = [(f"last of {args.runs} runs' files", saved_in_runs(args.binary, work, args.minutes, args.runs, args.undo))]
+    elif args.saved:
         saves = os.path.join(work, "saves")
         with open(script, "a") as f:
             f.write("key Ctrl+S\nwait 100ms\n")
