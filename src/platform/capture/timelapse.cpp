@@ -257,8 +257,8 @@ class ReplayBackend final : public Backend {
 
 // What the replay's host does: the session's undo and redo, when the making has them (nothing is
 // saved or captured), and the time-lapse's look at the drawing area as time passes. Without
-// them no session is kept at all: undo's look at the screen at every pass of the main loop
-// costs a replay that undoes about half its time.
+// them no session is kept at all: undo's look at the screen at every pass of the main loop is
+// work a making without undo need not do.
 class ReplayServices final : public HostServices {
  public:
   ReplayServices(Session* session, std::unique_ptr<TimelapseFrames>& frames, TimelapseLength length)
