@@ -1771,15 +1771,19 @@ def watching_how_it_was_drawn(browser, base, args):
     check(replay_screen(browser) == end_screen and ends_on_its_picture(end_screen, png),
           "the page's replay ends on the saved picture exactly, as the window's does")
     check(replay_state(browser) == end_state, "and on its state")
-    # From the end to the start, forward 9 seconds and back 2: the frame the window's replay shows
-    # having played to 7 s straight.
+    # From the end to the start and on to 7 s, then on to 9 s and back 2 from a kept moment: the
+    # frame the window's replay shows having played to 7 s straight.
     length = browser.eval("Quorlith.replay.stat().length")
-    browser.key("Home", "Home", 36)
-    for key, code, vk, count in (("ArrowRight", "ArrowRight", 39, 9), ("ArrowLeft", "ArrowLeft", 37, 2)):
+    def steps(key, code, vk, count, to):
         for _ in range(count):
             browser.key(key, code, vk)
-    check(replay_stands(browser, "s.target === 7 && s.position >= 7 && s.position < 7.01") is True,
-          "Home, Right 9 times and Left twice stand at 7 s")
+        return replay_stands(browser, "s.target === %d && s.position >= %d && s.position < %d.01" % (to, to, to))
+    browser.key("Home", "Home", 36)
+    check(steps("ArrowRight", "ArrowRight", 39, 7, 7) is True, "Home and Right 7 times play to 7 s")
+    straight = browser.eval("Quorlith.replay.stat().position")
+    check(steps("ArrowRight", "ArrowRight", 39, 2, 9) and steps("ArrowLeft", "ArrowLeft", 37, 2, 7) is True,
+          "Right twice and Left twice stand at 7 s again")
+    check(browser.eval("Quorlith.replay.stat().position") == straight, "to the same nanosecond, from a kept moment")
     check(replay_screen(browser) == at_screen and replay_state(browser) == at_state,
           "a seek back and forth lands on the frame (and state) that playing to 7 s shows")
     print("      the page's replay: %.1f s of making" % length)

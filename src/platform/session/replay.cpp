@@ -287,8 +287,14 @@ struct Replay::Engine final : Backend, HostServices {
 
   void put_back(Machine& m, const Moment& moment) {
     moment.machine.put(m);
+    // The globals' restore asks the graphics library about the font, which costs emulated time
+    // (and could sync): it runs with no backend, and the machine goes back to the moment once
+    // more, so that the clock is the kept one exactly, as playing there has it.
+    m.backend = nullptr;
     std::string ignored;
     if (m.program_snapshot.restore) m.program_snapshot.restore(SnapshotScope::whole, moment.globals, true, ignored);
+    m.backend = this;
+    moment.machine.put(m);
     *session_ = *moment.session;
     input_->go_to(moment.input);
     files_used_ = moment.files_used;
