@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/capture/input_record.h"
 #include "platform/capture/recorded_input.h"
@@ -51,15 +53,30 @@ int TimelapseFrames::drawing_frames() const {
 
 AreaPicture TimelapseFrames::crop(const uint8_t* screen, const std::array<uint32_t, 16>& palette) const {
   AreaPicture p;
-  const int w = width();
-  p.pixels.resize(static_cast<size_t>(w) * height());
-  for (int y = y1_; y <= y2_; ++y) {
-    const uint8_t* row = screen + static_cast<size_t>(y) * k_screen_width + x1_;
-    uint8_t* out = p.pixels.data() + static_cast<size_t>(y - y1_) * w;
-    for (int x = 0; x < w; ++x) out[x] = row[x] & 15;
-  }
-  p.colors = shown_colors(palette);
+  crop_into(screen, palette, p);
   return p;
+}
+
+void TimelapseFrames::crop_into(const uint8_t* screen, const std::array<uint32_t, 16>& palette,
+                                AreaPicture& p) const {
+  const size_t w = static_cast<size_t>(width());
+  p.pixels.resize(w * static_cast<size_t>(height()));
+  for (int y = y1_; y <= y2_; ++y) {
+    std::memcpy(p.pixels.data() + static_cast<size_t>(y - y1_) * w,
+                screen + static_cast<size_t>(y) * k_screen_width + x1_, w);
+  }
+  // Only the index's four bits count, eight pixels at a time.
+  uint8_t* px = p.pixels.data();
+  const size_t n = p.pixels.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, px + i, 8);
+    v &= 0x0F0F0F0F0F0F0F0Full;
+    std::memcpy(px + i, &v, 8);
+  }
+  for (; i < n; ++i) px[i] &= 15;
+  p.colors = shown_colors(palette);
 }
 
 void TimelapseFrames::observe(const GraphicsState& g, uint64_t t_ns) {
@@ -70,19 +87,21 @@ void TimelapseFrames::observe(const GraphicsState& g, uint64_t t_ns) {
   next_look_ns_ = t_ns + k_look_interval_ns;
   frame_generation_ = g.frame_generation;
   palette_generation_ = g.palette_generation;
-  AreaPicture p = crop(g.fb.pixels.data(), g.palette);
+  // Into a picture kept for the purpose, so that a look allocates nothing.
+  AreaPicture& p = looking_;
+  crop_into(g.fb.pixels.data(), g.palette, p);
   if (!looked_) {
     looked_ = true;
     last_change_ns_ = t_ns;
     keep(p);
-    last_ = std::move(p);
+    std::swap(last_, p);
     return;
   }
   // The readout and the tool column change with every move; only the drawing counts.
   if (p.pixels == last_.pixels && p.colors == last_.colors) return;
   active_ns_ += std::min(t_ns - last_change_ns_, k_idle_cut_ns);
   last_change_ns_ = t_ns;
-  last_ = std::move(p);
+  std::swap(last_, p);
   if (active_ns_ >= kept_.back().active_ns + spacing_ns_) keep(last_);
 }
 
@@ -436,19 +455,26 @@ TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& se
     ReplaySettings forward = settings;
     // Played forward once: no moment to go back to is worth keeping.
     forward.moment_interval_ns = UINT64_MAX / 2;
-    Replay replay(std::move(making), forward);
-    const uint64_t end = replay.length_ns();
-    for (uint64_t t = 0; t < end && !replay.failure(); t += k_look_interval_ns / 2) {
-      replay.seek(t);
-      const Machine& m = replay.machine();
-      if (progress) progress(static_cast<double>(t) / static_cast<double>(end));
+    uint64_t end = 0, next_progress = 0;
+    for (const MakingRun& r : making.runs) end += r.end_ns;
+    // The film looks from inside the replay as it plays, each run to its end in turn, rather than
+    // standing it still every few milliseconds for a look from here.
+    forward.watch = [&](const Machine& m, uint64_t t) {
+      if (progress && t >= next_progress) {
+        progress(static_cast<double>(t) / static_cast<double>(std::max<uint64_t>(end, 1)));
+        next_progress = t + end / 200;
+      }
       // Each run's title is no part of the drawing.
-      if (m.safe_points == 0) continue;
+      if (m.safe_points == 0) return;
       if (!frames) {
         const auto& a = m.program_snapshot.drawing_area;
         frames = std::make_unique<TimelapseFrames>(a.left + 1, a.top + 1, a.right - 1, a.bottom - 1, length);
       }
-      frames->observe(m.graphics, replay.position_ns());
+      frames->observe(m.graphics, t);
+    };
+    Replay replay(std::move(making), forward);
+    for (size_t run = 0; run < replay.run_starts().size() && !replay.failure(); ++run) {
+      replay.seek(replay.run_starts()[run] + replay.making().runs[run].end_ns);
     }
     if (progress) progress(1.0);
     if (std::optional<std::string> failure = replay.failure()) {

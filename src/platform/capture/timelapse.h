@@ -58,6 +58,7 @@ class TimelapseFrames {
 
   // The drawing area's inside of a whole screen.
   AreaPicture crop(const uint8_t* screen, const std::array<uint32_t, 16>& palette) const;
+  void crop_into(const uint8_t* screen, const std::array<uint32_t, 16>& palette, AreaPicture& p) const;
 
  private:
   struct Kept {
@@ -75,6 +76,7 @@ class TimelapseFrames {
   bool looked_ = false;
   uint64_t frame_generation_ = 0, palette_generation_ = 0;
   AreaPicture last_;             // the drawing area at the last look
+  AreaPicture looking_;          // the look being taken
   uint64_t last_change_ns_ = 0;  // when the drawing area last showed something new
   uint64_t active_ns_ = 0;
   uint64_t spacing_ns_;          // of the pictures kept, in active time

@@ -113,13 +113,21 @@ struct Replay::Engine final : Backend, HostServices {
   std::map<std::pair<size_t, uint64_t>, Moment> moments_;
   size_t moment_bytes_ = 0;
   uint64_t interval_ns_ = 0;
+  uint64_t run_start_ns_ = 0;  // of run_, for the watcher
   // Last, so that it goes first: a body left as it stands may still use the rest.
   Strand strand_{[this] {
     run_ = target_run_;
+    run_start_ns_ = run_start_ns();
     play_run();
   }};
 
   const MakingRun& current() const { return making_.runs[run_]; }
+  // Where the run it plays begins in the making's time.
+  uint64_t run_start_ns() const {
+    uint64_t start = 0;
+    for (size_t i = 0; i < run_; ++i) start += making_.runs[i].end_ns;
+    return start;
+  }
 
   // Plays run_ from its power-on (or its latest moment before the target) until the strand
   // leaves it; it never returns.
@@ -229,6 +237,7 @@ struct Replay::Engine final : Backend, HostServices {
 
   // Stands while the target is reached; plays on when the next one lies ahead in this run.
   void check(Machine& m, Where where) {
+    if (settings_.watch) settings_.watch(m, run_start_ns_ + m.clock.now_ns);
     while (reached(m, where)) stand(m);
   }
 

@@ -37,6 +37,10 @@ struct ReplaySettings {
   std::string font_directory;     // the bundled fonts, as the recording run had them
   uint64_t moment_interval_ns = uint64_t{5} * 1000000000;  // a moment kept this often, at first
   size_t moment_budget_bytes = size_t{384} << 20;         // beyond it every other one goes
+  // Called on the replay's strand wherever it might stand (each backend sync and look) while it
+  // plays, with the making's time there: a watcher that needs every stretch of the making (the
+  // time-lapse) sees it without a seek each time.
+  std::function<void(const Machine&, uint64_t making_ns)> watch = {};
 };
 
 class Replay {
