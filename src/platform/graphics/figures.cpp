@@ -124,8 +124,10 @@ int16_t _lineto(int16_t x, int16_t y) {
   Machine& m = machine();
   GraphicsState& g = m.graphics;
   Plotter p = gfx::plotter(g);
+  uint64_t count = 0;
   raster::line(gfx::phys_x(g, g.settings.position.xcoord), gfx::phys_y(g, g.settings.position.ycoord), gfx::phys_x(g, x),
-               gfx::phys_y(g, y), [&](int px, int py, int64_t i) { p.styled_at(px, py, i); });
+               gfx::phys_y(g, y), [&](int px, int py, int64_t i) { p.styled_at(px, py, i, count); });
+  p.written += count;
   g.settings.position = {x, y};
   return done(m, p);
 }

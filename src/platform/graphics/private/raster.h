@@ -96,7 +96,16 @@ struct Plotter {
 
   bool style_bit(int64_t position) const { return (style >> (15 - (position & 15))) & 1; }
 
-  void mark(int y) { fb.mark_changed_as(y, change_number); }
+  bool marked = false;
+
+  // The rows a pixel at a time; the framebuffer's count once, when the figure is done.
+  void mark(int y) {
+    fb.row_changes[static_cast<size_t>(y)] = change_number;
+    marked = true;
+  }
+  ~Plotter() {
+    if (marked && fb.changes < change_number) fb.changes = change_number;
+  }
 
   // One pixel of row y, on the screen; whether it changed.
   bool put(uint8_t* row, int x) {
@@ -118,6 +127,16 @@ struct Plotter {
   void styled_at(int x, int y, int64_t position) {
     if (!on_screen(x, y) || !style_bit(position)) return;
     if (put(fb.raw_row(y), x)) mark(y);
+  }
+  // The same, counted into the caller's `count`: a local the compiler keeps in a register, where
+  // `written` is loaded and stored again after every pixel store (a byte store may alias it).
+  void styled_at(int x, int y, int64_t position, uint64_t& count) {
+    if (!on_screen(x, y) || !style_bit(position)) return;
+    ++count;
+    uint8_t* at = fb.raw_row(y) + x;
+    if (*at == color) return;
+    *at = color;
+    mark(y);
   }
 
   // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
@@ -277,11 +296,12 @@ void line(int x0, int y0, int x1, int y1, Plot&& plot) {
     } else {
       plot(b, a, i);
     }
+    // Without a branch: on a slanted line the minor steps come in no pattern a processor
+    // predicts.
     rem += 2 * minor;
-    if (rem >= two_major) {
-      rem -= two_major;
-      ++m;
-    }
+    const int64_t step = rem >= two_major ? 1 : 0;
+    rem -= step * two_major;
+    m += step;
   }
 }
 
