@@ -16,6 +16,8 @@ constexpr uint32_t k_low_water_samples = present::k_sample_rate * 20 / 1000;
 constexpr uint32_t k_max_queued_samples = present::k_sample_rate / 2;
 constexpr uint32_t k_bytes_per_sample = sizeof(int16_t);
 constexpr uint64_t k_drain_limit_ms = 1000;
+// How long after a sound silence is still queued behind it.
+constexpr uint64_t k_queued_silence_ns = 250000000;
 
 #if defined(__linux__)
 // ALSA prints its failures to stderr by itself (no sound card is a normal case here: a server,
@@ -120,7 +122,10 @@ void audio_tone_change(Audio& a, uint64_t t_ns, double frequency_hz) {
 }
 
 bool audio_sounding(const Audio& a) {
-  return a.listening && (!a.wave.pending.empty() || a.wave.frequency_hz > 0.0);
+  if (!a.listening) return false;
+  if (!a.wave.pending.empty() || a.wave.frequency_hz > 0.0) return true;
+  // Still playing out what is queued: soon to be held.
+  return a.device != 0 && !a.held && SDL_GetQueuedAudioSize(a.device) > 0;
 }
 
 void feed_audio(Audio& a, uint64_t now_ns) {
@@ -130,9 +135,16 @@ void feed_audio(Audio& a, uint64_t now_ns) {
   if (a.buffer.empty()) return;
   uint32_t queued = SDL_GetQueuedAudioSize(a.device) / k_bytes_per_sample;
   // Silence after the last sound needs no samples: the device plays silence when dry, and SDL's
-  // thread for it is held meanwhile.
-  if (silent && queued == 0) {
-    hold_device(a);
+  // thread for it is held meanwhile. Silence is queued only for a short while after a sound (so
+  // that a chirp soon after keeps its place); after that what is queued plays out, else silence
+  // fed as time passes would keep the queue from ever running dry, and the thread awake.
+  if (!silent) {
+    a.silent_since_ns = 0;
+  } else if (a.silent_since_ns == 0) {
+    a.silent_since_ns = now_ns;
+  }
+  if (silent && (queued == 0 || now_ns - a.silent_since_ns >= k_queued_silence_ns)) {
+    if (queued == 0) hold_device(a);
     return;
   }
   release_device(a);

@@ -23,6 +23,7 @@ struct Audio {
   std::atomic<bool> opened{false};  // the opener has finished; then opened_device is its result
   uint32_t opened_device = 0;
   bool held = false;  // the device's lock is taken while nothing sounds (see hold_device)
+  uint64_t silent_since_ns = 0;  // emulated time the wave fell silent (0: it sounds)
   present::SquareWave wave;
   std::vector<int16_t> buffer;
 };
