@@ -109,6 +109,24 @@ TEST(Autosave, a_run_that_did_not_end_by_the_quit_prompt_resumes_as_one_undo_ste
   EXPECT_EQ(drawing(after_undo), drawing(fresh));
 }
 
+TEST(Autosave, a_run_closed_during_the_title_leaves_the_autosave_for_the_next_start) {
+  const Kept kept;
+  const RunResult first = run_script(k_drawing, kept.args());
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string before = bytes_of(kept.file("autosave.png"));
+
+  // Closed before the drawing was resumed: no failure, and the drawing is still there.
+  const RunResult closed = run_script("wait 200ms\nclose\n", kept.args());
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_NE(closed.err.find("was not resumed: the program ended first"), std::string::npos) << closed.err;
+  EXPECT_EQ(bytes_of(kept.file("autosave.png")), before);
+  EXPECT_EQ(kept.marker(), "closed");
+
+  const RunResult again = run_script(after_title(), kept.args());
+  EXPECT_TRUE(resumed(again)) << again.out;
+  EXPECT_EQ(drawing(again), drawing(first));
+}
+
 TEST(Autosave, after_the_quit_prompts_yes_the_next_start_is_fresh_and_resume_brings_the_drawing_back) {
   const Kept kept;
   const RunResult fresh = run_script(after_title());

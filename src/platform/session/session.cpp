@@ -209,7 +209,7 @@ void Session::resume_at_start(Snapshot session, const std::string& path, std::st
 
 void Session::resume_at_start(OpenedFile file, const std::string& path, std::string message) {
   // It is no open the user asked for: nothing to announce while the title runs.
-  pending_.push_back({Kind::open, path, std::move(file), true, std::move(message)});
+  pending_.push_back({Kind::open, path, std::move(file), true, std::move(message), false, true});
 }
 
 void Session::open_read(Machine& m, const std::string& path, OpenedFile file) {
@@ -322,6 +322,12 @@ void Session::ending(Machine& m) {
       case Kind::undo: say(m, "Undo not done: the program ended first"); break;
       case Kind::redo: say(m, "Redo not done: the program ended first"); break;
       case Kind::open:
+        // A run closed during the title never touched the autosave: nothing of it is lost.
+        if (r.resume) {
+          std::fprintf(stderr, "quorlith: %s was not resumed: the program ended first (it is left as it was)\n",
+                       escaped(r.path).c_str());
+          break;
+        }
         ++failures_;
         std::fprintf(stderr, "quorlith: %s was not opened: the program ended first\n", escaped(r.path).c_str());
         break;

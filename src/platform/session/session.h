@@ -88,6 +88,7 @@ class Session final : public HostServices {
     bool announced = false;          // an open that waits has said so
     std::string message;             // said when it opened, in place of "Opened NAME"
     bool bare = false;               // a save without the making (Ctrl+Shift+S)
+    bool resume = false;             // the autosave's drawing, which stays there if never served
   };
 
   void keep(const Machine& m, bool force = false);
