@@ -1,23 +1,17 @@
-// The child that makes a time-lapse: `quorlith --timelapse record.txt timelapse.gif` in a hidden
-// folder of the capture directory, its messages kept in that folder for the report. (The page's
-// job, a Web Worker, is platform/web/timelapse_worker_job.cpp.)
+// What a time-lapse job does wherever it runs: a hidden folder of the capture directory holding
+// the making to replay, removed with whatever is left in it. Starting the replay and waiting for
+// it are the platform's: a child process (timelapse_child.cpp) or the page's Web Worker
+// (platform/web/timelapse_worker_job.cpp).
 #include "platform/capture/timelapse_job.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -43,7 +37,7 @@ bool TimelapseJob::start(const std::string& capture_dir, const std::string& maki
     return false;
   }
   folder_ = folder;
-  const std::string record = folder_ + "/" + name, messages = folder_ + "/messages.txt";
+  const std::string record = folder_ + "/" + name;
   {
     std::ofstream out(record, std::ios::binary);
     out << making;
@@ -53,45 +47,9 @@ bool TimelapseJob::start(const std::string& capture_dir, const std::string& maki
       return false;
     }
   }
-  std::vector<std::string> args = {"quorlith", "--timelapse", record, gif_path()};
-  args.insert(args.end(), replay_args.begin(), replay_args.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int failed = posix_spawn(&child_, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    child_ = -1;
-    error = std::strerror(failed);
+  if (!launch(record, replay_args, error)) {
     clean_up();
     return false;
-  }
-  return true;
-}
-
-bool TimelapseJob::ended(bool wait) {
-  if (child_ <= 0) return true;
-  int status = 0;
-  pid_t done = 0;
-  do {
-    done = ::waitpid(child_, &status, wait ? 0 : WNOHANG);
-  } while (done < 0 && errno == EINTR);
-  if (done == 0) return false;
-  child_ = -1;
-  succeeded_ = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!succeeded_) {
-    // The child's own message, "quorlith: " and its newline left out.
-    std::ifstream in(folder_ + "/messages.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (const size_t line = text.rfind('\n'); line != std::string::npos) text.erase(0, line + 1);
-    if (text.rfind("quorlith: ", 0) == 0) text.erase(0, 10);
-    error_ = !text.empty() ? text : "the replay ended with status " + std::to_string(WEXITSTATUS(status));
   }
   return true;
 }

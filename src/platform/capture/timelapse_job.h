@@ -33,6 +33,10 @@ class TimelapseJob {
   TimelapseJob& operator=(const TimelapseJob&) = delete;
 
  private:
+  // Starts the replay of the file written at `record` (a child process natively, a Web Worker in
+  // the page); false with the reason.
+  bool launch(const std::string& record, const std::vector<std::string>& replay_args, std::string& error);
+
   std::string folder_;
   pid_t child_ = -1;
   bool succeeded_ = false;
