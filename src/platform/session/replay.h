@@ -58,8 +58,9 @@ class Replay {
   // Plays to the making's time t (at most length_ns()) and stands there. At the end of a run it
   // stands where that run's session was kept (the saved picture for the last run).
   void seek(uint64_t t_ns);
-  // Where it stands: the emulated time of the screen machine() shows, in the making's time (at
-  // most a millisecond past the time asked for; exactly the end at the end).
+  // Where it stands: the emulated time of the screen machine() shows, in the making's time: at
+  // the first sync at or past the time asked for, so past it by what the call then running
+  // costs (under a millisecond mostly, tens of them for a large fill); exactly the end at the end.
   uint64_t position_ns() const;
   bool at_end() const { return position_ns() >= length_ns_; }
   // The run it stands in (an index into making().runs).
