@@ -10,7 +10,8 @@ Serves build-web/ on a local port, loads the page and checks that
     releasing, a long press and a two-finger tap as the right button;
   - on a phone upright and on its side and on a tablet: the screen as large as fits beside the
     command bar, crisp, every button finger-sized, a tap ending the title; on the phone every
-    command bar button reaching the program and text typed into its field appearing;
+    command bar button reaching the program and text typed into its field appearing, and a tap
+    ending a resumed page's title leaving its drawing, tool and settings as they were;
   - the page's own parts: its favicon, the canvas's label, the screen hidden at the end, a
     file:// start that says how to serve the page, a warning before leaving unsaved work, a
     browser without WebAssembly SIMD told so;
@@ -1475,8 +1476,8 @@ def the_page_fits_the_screen(browser, size):
 
 
 def a_tap_ends_the_title(browser, base, size):
-    """The title waits for a key; a tap ends it as `r` would (the tool it starts with), and the
-    tap presses nothing: the drawing stays as it was."""
+    """The title waits for a key; a tap ends it with keys that change nothing (the tool stays the
+    one it starts with), and the tap presses nothing: the drawing stays as it was."""
     where = "%dx%d" % size[:2]
     browser.open(base + "?" + AT_TITLE)
     browser.wait_for("Quorlith.scriptFinished", 20)
@@ -1487,10 +1488,41 @@ def a_tap_ends_the_title(browser, base, size):
     ended = browser.wait_for("Module._web_title_waits() === 0", 5)
     time.sleep(0.4)
     check(ended is True and browser.state()["type"] == 1 and drawing(browser.screen()) == drawing(before),
-          "%s: a tap ends the title, as r does, and draws nothing" % where)
+          "%s: a tap ends the title, the first tool still current, and draws nothing" % where)
     browser.finger_drag((320, 200), (280, 170))
     browser.touch("touchEnd")
     check(until(browser, lambda b: drawing(b.screen()) != drawing(before)), "%s: then a finger draws" % where)
+
+
+def a_tap_ends_a_resumed_title(browser, base):
+    """A page resumed from its autosave shows the title first and carries out the key that ends
+    it once the drawing is back: a tap there ends it, and the drawing comes back as it was kept,
+    its tool (here not the one the program starts with) and settings too."""
+    def new_page():
+        browser.eval("window.previousPage = true")
+        browser.send("Page.navigate", url=base)
+        browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && Quorlith.readyAt !== null", 20)
+        waits = browser.wait_for("Module._web_title_waits() === 1", 5)
+        browser.touch("touchStart", (400, 300))
+        browser.touch("touchEnd")
+        return waits is True and browser.wait_for("Module._web_title_waits() === 0", 5) is True
+
+    check(new_page(), "a tap ends the title of the page's own run")
+    browser.eval("Quorlith.canvas.focus()")
+    browser.key("e", "KeyE", 69, "e")  # the lined ellipse
+    browser.key("F6", "F6", 117)  # mirror mode
+    until(browser, lambda b: b.state()["type"] == 2 and b.state()["mirror_on"] == 1)
+    fresh = drawing(browser.screen())
+    browser.finger_drag((320, 200), (280, 170))
+    browser.touch("touchEnd")
+    until(browser, lambda b: drawing(b.screen()) != fresh)
+    time.sleep(0.3)
+    kept, kept_state = drawing(browser.screen()), browser.state()
+    check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True and kept_state["type"] == 2,
+          "the autosave holds the drawing, its tool the ellipse")
+    check(new_page() and until(browser, lambda b: drawing(b.screen()) == kept and b.state() == kept_state),
+          "a tap on the title of the resumed page leaves its drawing, tool and settings as they were kept")
+    quit_the_program(browser)
 
 
 def the_commands_button_hides_the_bar(browser):
@@ -1555,7 +1587,8 @@ def bar_and_touch_costs(browser):
 
 def the_command_bar_on_touch_screens(browser, base):
     """The page on a phone upright and on its side and on a tablet: it fits, a tap ends the title;
-    on the phone every command bar button reaches the program."""
+    on the phone every command bar button reaches the program, and a tap ends a resumed page's
+    title leaving its drawing as it was."""
     try:
         for size in TOUCH_SCREENS:
             on_touch_screen(browser, size)
@@ -1565,6 +1598,7 @@ def the_command_bar_on_touch_screens(browser, base):
                 the_commands_button_hides_the_bar(browser)
                 bar_and_touch_costs(browser)
                 every_bar_button_reaches_the_program(browser, base)
+                a_tap_ends_a_resumed_title(browser, base)
         # Left here, where leaving asks (the last page was drawn on), so the next check's page is
         # left as it expects.
         browser.send("Page.navigate", url="about:blank")

@@ -33,11 +33,11 @@ constexpr std::array<std::string_view, 2> k_title_hint = {
     "A key ends the title and starts the program, which reads it as a command:",
     "press r, which picks the lined rectangle, the tool it starts with anyway.",
 };
-// The page ends the title on a tap too, with that same r.
+// The page ends the title on a tap too, with keys that change nothing (command_bar.js).
 constexpr std::array<std::string_view, 3> k_title_hint_with_taps = {
-    "A key (or a tap on a touch screen) ends the title and starts the program,",
-    "which reads it as a command: press r (a tap sends r), which picks the lined",
-    "rectangle, the tool it starts with anyway.",
+    "A key or a tap on a touch screen ends the title and starts the program. It",
+    "reads the key as a command: press r, which picks the lined rectangle, the",
+    "tool it starts with anyway. A tap ends it and changes nothing.",
 };
 
 // A box's inside is the picture at a quarter of its brightness, its edge light grey.

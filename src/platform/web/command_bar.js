@@ -275,14 +275,22 @@ var CommandBar = {
 
   // ---- the title -------------------------------------------------------------------------------
 
-  // The start-up title waits for a key; with no keyboard a tap (or a pen's touch) on the screen
-  // ends it with `r`, which picks the lined rectangle: the tool the program starts with, so the
-  // key has no other effect. The tap itself presses no button. Answers whether it did.
-  TITLE_KEY: {key: 'r', code: 'KeyR'},
+  // The start-up title waits for a key and leaves it to the main loop, which carries it out as a
+  // command once the drawing is in place (a resumed one too, with its own tool): every key is a
+  // command there, or refused with the warble. F3 twice switches a setting (palette index 1 in
+  // the title's colour walk) and switches it back, so it ends the title silently and changes
+  // nothing, where `r` would pick the lined rectangle over a resumed drawing's tool.
+  TITLE_KEYS: [{key: 'F3', code: 'F3'}, {key: 'F3', code: 'F3'}],
 
+  endTitle: function() {
+    CommandBar.TITLE_KEYS.forEach(function(k) { Quorlith.sendKey(k.key, k.code, 0, false); });
+  },
+
+  // With no keyboard a tap (or a pen's touch) on the screen ends the title so; the tap itself
+  // presses no button. Answers whether it did.
   tapEndsTitle: function(e) {
     if (e.pointerType === 'mouse' || !Module._web_title_waits || !Module._web_title_waits()) return false;
-    Quorlith.sendKey(CommandBar.TITLE_KEY.key, CommandBar.TITLE_KEY.code, 0, false);
+    CommandBar.endTitle();
     return true;
   },
 };

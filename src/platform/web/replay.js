@@ -80,10 +80,8 @@ Quorlith.replay = {
   },
 
   // Back from a replay: the drawing resumes once the title is over, so the page ends the title as
-  // soon as it waits for its key. The title leaves that key to the main loop, which carries it
-  // out after the drawing (its tool too) is back: F3 twice, a setting switched and switched back,
-  // ends the title and changes nothing, where a tool's key would change the drawing's tool.
-  TITLE_KEYS: 2,
+  // soon as it waits for its key, as a tap does (CommandBar.endTitle: a key that changes nothing,
+  // since the main loop carries it out after the drawing, its tool too, is back).
   endTitleOnReturn: function() {
     if (sessionStorage.getItem(Quorlith.replay.BACK_KEY) === null) return;
     sessionStorage.removeItem(Quorlith.replay.BACK_KEY);
@@ -91,7 +89,7 @@ Quorlith.replay = {
     var timer = setInterval(function() {
       if (Module._web_title_waits && Module._web_title_waits() === 1) {
         clearInterval(timer);
-        for (var i = 0; i < Quorlith.replay.TITLE_KEYS; ++i) Quorlith.sendKey('F3', 'F3', 0, false);
+        CommandBar.endTitle();
       } else if (performance.now() > until) {
         clearInterval(timer);
       }
