@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -149,6 +150,35 @@ void BM_line_styled_long(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_line_styled_long)->Unit(benchmark::kMicrosecond);
+
+// A fan of 64 lines from the centre to points spread round the screen's edge: every direction,
+// so both major axes and slopes whose minor steps come in no short pattern.
+std::vector<std::pair<int16_t, int16_t>> fan_ends() {
+  std::vector<std::pair<int16_t, int16_t>> ends;
+  for (int i = 0; i < 16; ++i) {
+    const auto along_x = static_cast<int16_t>(i * 639 / 16 + 7), along_y = static_cast<int16_t>(i * 479 / 16 + 5);
+    ends.push_back({along_x, 0});
+    ends.push_back({static_cast<int16_t>(639 - along_x), 479});
+    ends.push_back({0, static_cast<int16_t>(479 - along_y)});
+    ends.push_back({639, along_y});
+  }
+  return ends;
+}
+
+void BM_line_styled_fan(benchmark::State& state) {
+  Bench b;
+  _setlinestyle(0xF0F0);
+  const auto ends = fan_ends();
+  int16_t color = 1;
+  for (auto _ : state) {
+    next_color(color);
+    for (auto [x, y] : ends) {
+      _moveto(320, 240);
+      _lineto(x, y);
+    }
+  }
+}
+BENCHMARK(BM_line_styled_fan)->Unit(benchmark::kMicrosecond);
 
 void BM_getimage_400x200(benchmark::State& state) {
   Bench b;

@@ -60,6 +60,19 @@ void BM_opencv_line_long(benchmark::State& state) {
 }
 BENCHMARK(BM_opencv_line_long)->Unit(benchmark::kMicrosecond);
 
+// BM_line_styled_fan's 64 lines from the centre.
+void BM_opencv_line_fan(benchmark::State& state) {
+  cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+  std::vector<cv::Point> ends;
+  for (int i = 0; i < 16; ++i) {
+    const int along_x = i * 639 / 16 + 7, along_y = i * 479 / 16 + 5;
+    ends.insert(ends.end(), {{along_x, 0}, {639 - along_x, 479}, {0, 479 - along_y}, {639, along_y}});
+  }
+  for (auto _ : state)
+    for (const cv::Point& end : ends) cv::line(img, cv::Point(320, 240), end, cv::Scalar(15), 1, cv::LINE_8);
+}
+BENCHMARK(BM_opencv_line_fan)->Unit(benchmark::kMicrosecond);
+
 void BM_opencv_roi_copy_400x200(benchmark::State& state) {
   cv::Mat img(480, 640, CV_8UC1, cv::Scalar(3));
   cv::Mat saved(200, 400, CV_8UC1);

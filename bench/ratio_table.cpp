@@ -47,6 +47,7 @@ const std::vector<Row> k_rows = {
     {"rectangle outline", {"BM_rectangle_outline"}, "BM_opencv_rectangle_outline"},
     {"rectangle filled", {"BM_rectangle_filled"}, "BM_opencv_rectangle_filled"},
     {"line (styled) corner to corner", {"BM_line_styled_long"}, "BM_opencv_line_long"},
+    {"lines (styled), 64 from the centre to the edges", {"BM_line_styled_fan"}, "BM_opencv_line_fan"},
     {"flood fill of the drawing area", {"BM_floodfill_drawing_area_solid"}, "BM_opencv_floodfill_drawing_area"},
     {"frame through the palette", {"BM_convert_frame"}, "BM_opencv_lut_convert_frame"},
     // A typed key puts the strip back and redraws the line; OpenCV only draws it, in strokes.

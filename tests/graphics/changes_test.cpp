@@ -99,6 +99,37 @@ TEST_F(Changes, a_write_through_each_primitive_notes_the_rows_it_changed_and_dra
   }
 }
 
+// Lines walk their own loop, one for each major axis, stepping the pixel and its row's note
+// together: lines of every octant, along the axes and diagonals, clipped at each edge, in
+// several styles, over stripes that hold the line's colour in some rows already.
+TEST_F(Changes, lines_of_every_direction_and_style_note_exactly_the_rows_they_changed) {
+  struct End {
+    int x0, y0, x1, y1;
+  };
+  const End ends[] = {
+      {320, 240, 620, 330}, {320, 240, 410, 470}, {320, 240, 230, 470}, {320, 240, 20, 330},   // octants, y down
+      {320, 240, 20, 150},  {320, 240, 230, 10},  {320, 240, 410, 10},  {320, 240, 620, 150},  // octants, y up
+      {5, 200, 634, 200},   {600, 7, 600, 473},   {10, 10, 470, 470},   {630, 470, 160, 0},    // axes, diagonals
+      {-300, -100, 900, 600}, {700, -40, -20, 500}, {100, 900, 200, -900}, {-5, 3, 645, 11},   // clipped
+      {321, 17, 321, 17}};                                                                    // a point
+  const uint16_t styles[] = {0xFFFF, 0xF0F0, 0x8001, 0x1234};
+  for (const End& e : ends)
+    for (uint16_t style : styles) {
+      const std::string what = "line " + std::to_string(e.x0) + "," + std::to_string(e.y0) + " to " +
+                               std::to_string(e.x1) + "," + std::to_string(e.y1) + " in style " + std::to_string(style);
+      const Case c{what.c_str(), [&] {
+                     _setcolor(9);
+                     _setlinestyle(style);
+                     _moveto(static_cast<int16_t>(e.x0), static_cast<int16_t>(e.y0));
+                     _lineto(static_cast<int16_t>(e.x1), static_cast<int16_t>(e.y1));
+                   }};
+      stripes();
+      const bool a_point_left_out = e.x0 == e.x1 && e.y0 == e.y1 && (style & 0x8000) == 0;
+      EXPECT_EQ(draw_and_check(c, "drawn once") > 0, !a_point_left_out) << what;
+      EXPECT_EQ(draw_and_check(c, "drawn again"), 0) << what;
+    }
+}
+
 TEST_F(Changes, a_row_taken_to_write_is_noted_and_a_row_only_read_is_not) {
   const uint64_t since = g().fb.changes;
   (void)std::as_const(g().fb).row(10)[0];

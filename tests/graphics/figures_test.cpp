@@ -125,6 +125,36 @@ TEST_F(Figures, lines_clip_at_the_screen_edges_without_changing_their_pixels) {
   }
 }
 
+// Every octant, lengths about the style's period of 16, and starts clipped off the left and
+// top edges (the pattern then begins part way): the pixels the style lets through, each counted.
+TEST_F(Figures, styled_lines_of_every_octant_and_length_draw_and_count_the_pixels_of_their_style) {
+  const int directions[][2] = {{7, 3}, {3, 7}, {-3, 7}, {-7, 3}, {-7, -3}, {-3, -7}, {3, -7}, {7, -3}};
+  const int lengths[] = {0, 1, 5, 15, 16, 17, 31, 33, 200};
+  const uint16_t styles[] = {0xFFFF, 0xF0F0, 0x8001, 0x1234, 0x0000};
+  struct Start {
+    int x, y;
+  } starts[] = {{320, 240}, {-37, 200}, {300, -45}};
+  for (uint16_t style : styles)
+    for (const auto& d : directions)
+      for (int length : lengths)
+        for (Start start : starts) {
+          // the far end `length` steps along the major axis
+          const int major = std::max(std::abs(d[0]), std::abs(d[1]));
+          const int x1 = start.x + d[0] * length / major, y1 = start.y + d[1] * length / major;
+          fill_screen(0);
+          _setlinestyle(style);
+          _moveto(static_cast<int16_t>(start.x), static_cast<int16_t>(start.y));
+          const uint64_t written = pixels_written([&] { _lineto(static_cast<int16_t>(x1), static_cast<int16_t>(y1)); });
+          const std::vector<Pixel> ref = ref_line(start.x, start.y, x1, y1);
+          PixelSet expected;
+          for (size_t i = 0; i < ref.size(); ++i)
+            if ((style >> (15 - i % 16)) & 1) expected.insert(ref[i]);
+          const PixelSet got = pixels_of(15);
+          ASSERT_EQ(got, visible(expected)) << start.x << "," << start.y << " to " << x1 << "," << y1 << " style " << style;
+          ASSERT_EQ(written, got.size()) << start.x << "," << start.y << " to " << x1 << "," << y1 << " style " << style;
+        }
+}
+
 // ---- property test ----------------------------------------------------------------------------
 
 TEST_F(Figures, random_figures_cover_exactly_their_pixels_each_once) {

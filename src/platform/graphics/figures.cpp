@@ -1,5 +1,7 @@
 // The graphics library's figures: lines, rectangles, ellipses, arcs and pies, each rasterised
 // by private/raster.h into one plotter in the current colour, line style and fill mask.
+#include <bit>
+#include <cstddef>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -109,6 +111,75 @@ AngleRange angle_range(const EllipseBox& e, int x3, int y3, int x4, int y4) {
   return {raster::ray_of(e, x3, y3), raster::ray_of(e, x4, y4)};
 }
 
+// The bits set in a line style's first `n` bits (n <= 16), from bit 15 down. By shifts and
+// adds: the baseline x86-64 has no popcount instruction, and the library's call costs more.
+int style_bits(uint16_t style, int n) {
+  uint32_t v = n == 0 ? 0 : static_cast<uint32_t>(style) >> (16 - n);
+  v = v - ((v >> 1) & 0x5555);
+  v = (v & 0x3333) + ((v >> 2) & 0x3333);
+  v = (v + (v >> 4)) & 0x0F0F;
+  return static_cast<int>((v + (v >> 8)) & 0x1F);
+}
+
+// The pixels the line style lets through of steps first..last, bit 15 of the style being the
+// step 0's.
+uint64_t styled_count(uint16_t style, int64_t first, int64_t last) {
+  const int64_t n = last - first + 1;
+  const uint16_t from_first = std::rotl(style, static_cast<int>(first & 15));
+  return static_cast<uint64_t>(n / 16) * static_cast<uint64_t>(style_bits(style, 16)) +
+         static_cast<uint64_t>(style_bits(from_first, static_cast<int>(n & 15)));
+}
+
+// A line's pixels on the screen in the line style, walked in a loop of their own with
+// everything in locals (a plotter's fields are loaded again after each pixel store, which may
+// alias them), one loop for each major axis: a step moves the pixel by one along the major axis
+// and, when the minor one steps too, by one along that as well; the row's change number moves
+// with each step in y. Each pixel is compared before it is written and its row marked only
+// when it changed. Whether a pixel changed.
+//
+// The minor step is a branch: a loop with it computed without one took longer for the lines of
+// the benchmarks and no less for random lines, whose time goes in cache misses.
+template <bool x_major>
+bool styled_line_pixels(Framebuffer& fb, const raster::LineSteps& s, uint8_t color, uint16_t style, uint64_t number) {
+  uint8_t* at = fb.raw_row(s.y) + s.x;
+  uint8_t* const last = fb.raw_row(s.y_last) + s.x_last;
+  uint64_t* row = &fb.row_changes[static_cast<size_t>(s.y)];
+  const ptrdiff_t x_at = s.sx, y_at = s.sy * ptrdiff_t{raster::k_w};
+  const ptrdiff_t major_at = x_major ? x_at : y_at, both_at = x_at + y_at;
+  const uint64_t two_minor = static_cast<uint64_t>(s.two_minor), two_major = static_cast<uint64_t>(s.two_major);
+  uint64_t rem = static_cast<uint64_t>(s.rem);
+  uint16_t pattern = std::rotl(style, static_cast<int>(s.first & 15));  // bit 15: this step's
+  bool changed = false;
+  for (;;) {
+    if ((pattern & 0x8000) != 0 && *at != color) {
+      *at = color;
+      *row = number;
+      changed = true;
+    }
+    if (at == last) return changed;
+    pattern = std::rotl(pattern, 1);
+    rem += two_minor;
+    if (rem >= two_major) {
+      rem -= two_major;
+      at += both_at;
+      row += s.sy;
+    } else {
+      at += major_at;
+      if constexpr (!x_major) row += s.sy;
+    }
+  }
+}
+
+// The line's pixels in the line style; the pixels written, those the style lets through.
+uint64_t styled_line(Framebuffer& fb, const raster::LineSteps& s, uint8_t color, uint16_t style) {
+  if (s.empty()) return 0;
+  const uint64_t number = fb.changes + 1;
+  const bool changed = s.x_major ? styled_line_pixels<true>(fb, s, color, style, number)
+                                 : styled_line_pixels<false>(fb, s, color, style, number);
+  if (changed) fb.changes = number;
+  return styled_count(style, s.first, s.last);
+}
+
 // Physical box corners of a figure call.
 struct Box {
   int x1, y1, x2, y2;
@@ -123,13 +194,13 @@ Box physical_box(const GraphicsState& g, int16_t x1, int16_t y1, int16_t x2, int
 int16_t _lineto(int16_t x, int16_t y) {
   Machine& m = machine();
   GraphicsState& g = m.graphics;
-  Plotter p = gfx::plotter(g);
-  uint64_t count = 0;
-  raster::line(gfx::phys_x(g, g.settings.position.xcoord), gfx::phys_y(g, g.settings.position.ycoord), gfx::phys_x(g, x),
-               gfx::phys_y(g, y), [&](int px, int py, int64_t i) { p.styled_at(px, py, i, count); });
-  p.written += count;
+  const raster::LineSteps s = raster::line_steps(gfx::phys_x(g, g.settings.position.xcoord),
+                                                 gfx::phys_y(g, g.settings.position.ycoord), gfx::phys_x(g, x),
+                                                 gfx::phys_y(g, y));
+  const uint64_t written = styled_line(g.fb, s, g.settings.color, g.settings.linestyle);
   g.settings.position = {x, y};
-  return done(m, p);
+  gfx::finish(m, written);
+  return written > 0 ? 1 : 0;
 }
 
 int16_t _rectangle(int16_t control, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -128,17 +128,6 @@ struct Plotter {
     if (!on_screen(x, y) || !style_bit(position)) return;
     if (put(fb.raw_row(y), x)) mark(y);
   }
-  // The same, counted into the caller's `count`: a local the compiler keeps in a register, where
-  // `written` is loaded and stored again after every pixel store (a byte store may alias it).
-  void styled_at(int x, int y, int64_t position, uint64_t& count) {
-    if (!on_screen(x, y) || !style_bit(position)) return;
-    ++count;
-    uint8_t* at = fb.raw_row(y) + x;
-    if (*at == color) return;
-    *at = color;
-    mark(y);
-  }
-
   // A horizontal run from x_first towards x_last (either direction); pixel k of the run has
   // style position base + k. Clipped here.
   void styled_row(int y, int x_first, int x_last, int64_t base) {
@@ -242,37 +231,46 @@ struct Plotter {
 
 // Pixel i (0..n) of the line from (x0, y0) to (x1, y1), n the longer of |dx| and |dy|: the major
 // axis steps by one, the minor offset is floor((2 i d_minor + d_major) / (2 d_major)), i.e. the
-// exact line rounded to the nearest pixel (halves away from the start). Calls plot(x, y, i) only
-// for the pixels on the screen; the clip range is solved for i directly, so a line between
-// far-off points costs no more than one across the screen.
-template <typename Plot>
-void line(int x0, int y0, int x1, int y1, Plot&& plot) {
+// exact line rounded to the nearest pixel (halves away from the start). LineSteps holds the
+// steps whose pixels are on the screen; the clip range is solved for i directly, so a line
+// between far-off points costs no more than one across the screen.
+struct LineSteps {
+  int64_t first = 0, last = -1;  // the steps on the screen (none when first > last)
+  int x = 0, y = 0;              // pixel of step `first`
+  int x_last = 0, y_last = 0;    // pixel of step `last`
+  bool x_major = true;
+  int sx = 1, sy = 1;            // direction of each axis
+  // After each step: rem += two_minor; when it reaches two_major the minor axis steps too and
+  // rem drops by two_major.
+  int64_t rem = 0, two_minor = 0, two_major = 0;
+
+  bool empty() const { return first > last; }
+};
+
+inline LineSteps line_steps(int x0, int y0, int x1, int y1) {
+  LineSteps s;
   int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
-  int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  bool x_major = dx >= dy;
+  s.sx = x1 >= x0 ? 1 : -1, s.sy = y1 >= y0 ? 1 : -1;
+  s.x_major = dx >= dy;
+  const bool x_major = s.x_major;
   int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
   int a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
-  int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+  int sa = x_major ? s.sx : s.sy, sb = x_major ? s.sy : s.sx;
   int64_t a_size = x_major ? k_w : k_h, b_size = x_major ? k_h : k_w;
 
-  // i range where the major coordinate a0 + sa*i is on the screen
-  int64_t lo = 0, hi = major;
-  auto clamp_axis = [](int64_t start, int step, int64_t size, int64_t& l, int64_t& h) {
-    // start + step*i in [0, size-1]
-    int64_t first = step > 0 ? -start : start - (size - 1);
-    int64_t last = step > 0 ? size - 1 - start : start;
-    l = std::max(l, first);
-    h = std::min(h, last);
-  };
-  clamp_axis(a0, sa, a_size, lo, hi);
-  if (lo > hi) return;
+  // i range where the major coordinate a0 + sa*i is on the screen: start + step*i in [0, size-1]
+  int64_t lo = sa > 0 ? -static_cast<int64_t>(a0) : a0 - (a_size - 1);
+  int64_t hi = sa > 0 ? a_size - 1 - a0 : a0;
+  lo = std::max<int64_t>(lo, 0);
+  hi = std::min(hi, major);
+  if (lo > hi) return s;
 
   // minor offset m(i) must keep b0 + sb*m in [0, b_size-1]: m in [m_lo, m_hi]
   int64_t m_lo = sb > 0 ? -b0 : b0 - (b_size - 1);
   int64_t m_hi = sb > 0 ? b_size - 1 - b0 : b0;
   m_lo = std::max<int64_t>(m_lo, 0);
   m_hi = std::min<int64_t>(m_hi, minor);
-  if (m_lo > m_hi) return;
+  if (m_lo > m_hi) return s;
   int64_t two_major = 2 * major;
   if (minor > 0) {
     // m(i) >= m_lo  <=>  2 i minor + major >= two_major m_lo
@@ -284,24 +282,34 @@ void line(int x0, int y0, int x1, int y1, Plot&& plot) {
     lo = std::max(lo, i_first);
     hi = std::min(hi, i_last);
   }
-  if (lo > hi) return;
+  if (lo > hi) return s;
 
   int64_t num = 2 * lo * minor + major;
   int64_t m = major == 0 ? 0 : num / two_major;
-  int64_t rem = major == 0 ? 0 : num % two_major;
-  for (int64_t i = lo; i <= hi; ++i) {
-    int a = static_cast<int>(a0 + sa * i), b = static_cast<int>(b0 + sb * m);
-    if (x_major) {
-      plot(a, b, i);
-    } else {
-      plot(b, a, i);
-    }
-    // Without a branch: on a slanted line the minor steps come in no pattern a processor
-    // predicts.
-    rem += 2 * minor;
-    const int64_t step = rem >= two_major ? 1 : 0;
-    rem -= step * two_major;
-    m += step;
+  s.rem = major == 0 ? 0 : num % two_major;
+  s.two_minor = 2 * minor, s.two_major = two_major;
+  s.first = lo, s.last = hi;
+  const int a = static_cast<int>(a0 + sa * lo), b = static_cast<int>(b0 + sb * m);
+  s.x = x_major ? a : b, s.y = x_major ? b : a;
+  const int a_last = static_cast<int>(a0 + sa * hi);
+  const int b_last = static_cast<int>(b0 + sb * (major == 0 ? 0 : (2 * hi * minor + major) / two_major));
+  s.x_last = x_major ? a_last : b_last, s.y_last = x_major ? b_last : a_last;
+  return s;
+}
+
+// Calls plot(x, y, i) for the pixels of the line on the screen, in order (see LineSteps).
+template <typename Plot>
+void line(int x0, int y0, int x1, int y1, Plot&& plot) {
+  const LineSteps s = line_steps(x0, y0, x1, y1);
+  int x = s.x, y = s.y;
+  int64_t rem = s.rem;
+  for (int64_t i = s.first; i <= s.last; ++i) {
+    plot(x, y, i);
+    rem += s.two_minor;
+    const int step = rem >= s.two_major ? 1 : 0;
+    rem -= step * s.two_major;
+    x += s.x_major ? s.sx : step * s.sx;
+    y += s.x_major ? step * s.sy : s.sy;
   }
 }
 
