@@ -25,7 +25,6 @@
 #include "platform/sdl/ending_signals.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/window.h"
-#include "platform/sdl/x_errors.h"
 
 namespace platform {
 
@@ -83,8 +82,6 @@ class DesktopBackend final : public Backend {
     // begun earlier, by a sound in text mode, has ended first: SDL's subsystems start one at a time).
     sdl::finish_opening_audio(audio_);
     if (!sdl::open_window(window_, options_.scale, options_.fullscreen)) return false;
-    // The backend waits in SDL's event wait, whose wake-ups may reach a window just destroyed.
-    sdl::ignore_sends_to_gone_windows();
     sdl::open_audio(audio_, m.clock.now_ns);
     present_if_due(m);
     return true;

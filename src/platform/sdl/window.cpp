@@ -16,6 +16,7 @@
 #include "platform/sdl/host_pointer.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/sdl/x_errors.h"
 
 namespace platform::sdl {
 
@@ -136,6 +137,8 @@ WindowSize window_size_for(int scale, int usable_w, int usable_h) {
 
 bool open_window(Window& w, int scale, bool fullscreen) {
   if (window_open(w)) return true;
+  // Every window waits in SDL's event wait, whose wake-ups may reach it just destroyed.
+  ignore_sends_to_gone_windows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return no_display(no_display_named() ? "DISPLAY is not set" : sdl_reason());
   }
