@@ -35,7 +35,8 @@ Serves build-web/ on a local port, loads the page and checks that
   - a drawing the window saved, opened in the page, offers "Watch how it was drawn": the page's
     replay ends on its picture and state exactly, a seek back and forth lands where playing does,
     Space pauses, + and - change the speed, Esc goes back to the drawing as it was, and the
-    replay writes nothing into the autosave.
+    replay writes nothing into the autosave; on a phone the replay's command bar has its keys
+    alone, and a tap on each does what the key does.
 Prints the figures it measured. Exits 77 (skipped) when the page or the browser is missing,
 unless QUORLITH_WEB_REQUIRED is set (CI, once it has built the page): then that is a failure.
 """
@@ -1838,6 +1839,70 @@ def watching_how_it_was_drawn(browser, base, args):
           "a save after the round trip carries the opened drawing's making on (%d runs) and replays to its picture" %
           making_runs(saved))
     quit_the_program(browser)
+    return png
+
+
+# The replay's keys on the command bar, tapped in this order, and what the replay then shows (its
+# stat, s), as the keys do: paused, the steps land on whole seconds.
+def stands_at(second):
+    return "s.target === %d && s.position >= %d && s.position < %d.01" % (second, second, second)
+
+
+REPLAY_BAR_STEPS = [
+    ("Space", "s.paused"),
+    ("+", "s.speed === 2"),
+    ("\u2212", "s.speed === 1"),
+    ("Home", stands_at(0)),
+    ("\u2192", stands_at(1)),
+    ("\u2192", stands_at(2)),
+    ("\u2190", stands_at(1)),
+    ("End", "s.target === s.length && s.position >= s.length && s.paused"),
+    ("Space", "!s.paused && s.target < s.length"),  # at the end: again from the start
+]
+
+
+def the_replays_keys_on_the_command_bar(browser, base, png):
+    """On a phone the replay's command bar has the replay's keys alone (the drawing's are back
+    after it), and a tap on each does what its key does; its Esc goes back to the drawing."""
+    on_touch_screen(browser, TOUCH_SCREENS[0])
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "watched.png")
+            open(path, "wb").write(png)
+            a_fresh_page(browser, base)
+            browser.drop_file(path, 300, 200)
+            browser.wait_for("!document.getElementById('replay-watch').hidden", 5)
+        check(browser.wait_for("Quorlith.autosaveHolds()", 5) is True, "the autosave holds the opened drawing")
+        before, state_before = drawing(browser.screen()), browser.state()
+        browser.eval("window.previousPage = true; document.getElementById('replay-watch').click()")
+        started = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && Quorlith.replay.active &&"
+                                   " Quorlith.readyAt !== null && Quorlith.replay.stat() !== null", 20)
+        groups = browser.eval("Array.prototype.map.call(document.querySelectorAll('#commands .tab'),"
+                              " function(t){return t.dataset.group;})")
+        check(bool(started) and groups == ["Replay"] and not browser.eval("CommandBar.element.hidden"),
+              "on a phone the replay's command bar shows the replay's keys alone (%s)" % groups)
+        every = set(browser.eval("Array.prototype.map.call(document.querySelectorAll('#commands .panel button[data-label]'),"
+                                 " function(b){return b.dataset.label;})") or [])
+        pressed = set()
+        for label, shows in REPLAY_BAR_STEPS:
+            press_bar(browser, "Replay", label)
+            check(replay_stands(browser, shows, 5) is True, "the replay's bar: %s (%s)" % (label, shows))
+            pressed.add(label)
+        browser.eval("window.previousPage = true")
+        press_bar(browser, "Replay", "Esc")
+        pressed.add("Esc")
+        back = browser.wait_for("!window.previousPage && typeof Quorlith !== 'undefined' && !Quorlith.replay.active &&"
+                                " Quorlith.readyAt !== null", 20)
+        check(bool(back) and until(browser, lambda b: drawing(b.screen()) == before and b.state() == state_before, 10),
+              "the replay's bar: Esc goes back to the drawing as it was")
+        check(every and every == pressed, "every button of the replay's bar was tapped (%s; not: %s)" %
+              (len(every), sorted(every - pressed)))
+        check("Replay" not in browser.eval("Array.prototype.map.call(document.querySelectorAll('#commands .tab'),"
+                                           " function(t){return t.dataset.group;})"),
+              "back at the drawing the bar has the drawing's keys again")
+        quit_the_program(browser)
+    finally:
+        off_touch_screen(browser)
 
 
 def skip(reason):
@@ -1896,7 +1961,8 @@ def main():
         the_time_lapse_is_made_off_the_page(browser, base, args)
         the_drawing_is_kept_across_a_reload(browser, base)
         the_pages_saves_carry_the_making(browser, base, args)
-        watching_how_it_was_drawn(browser, base, args)
+        watched = watching_how_it_was_drawn(browser, base, args)
+        the_replays_keys_on_the_command_bar(browser, base, watched)
         the_page_installs_and_works_offline(browser, args.web_dir)
         check(not browser.errors, "no errors in the console" + ("" if not browser.errors else ": " + "; ".join(browser.errors[:5])))
         print("      %.1f s in the browser" % (time.time() - start))

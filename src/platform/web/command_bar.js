@@ -1,7 +1,8 @@
 // The command bar: the keys the program reads and the host's commands as large buttons beside
-// the screen, for phones and tablets with no keyboard; a field that brings up the device's own
-// keyboard for text; and a tap that ends the start-up title. Run after page.js, whose key path
-// (Quorlith.sendKey) every button takes, as a key pressed on the canvas would.
+// the screen, for phones and tablets with no keyboard (a replay's keys instead while the page
+// plays one); a field that brings up the device's own keyboard for text; and a tap that ends the
+// start-up title. Run after page.js, whose key path (Quorlith.sendKey) every button takes, as a
+// key pressed on the canvas would.
 //
 // Sections: the buttons; building the bar; typing; the title.
 
@@ -72,6 +73,25 @@ var CommandBar = {
     ]},
   ],
 
+  // While the page plays a replay (replay.js) the bar has the replay's keys alone, as
+  // replay_page.cpp takes them: the drawing's keys do nothing there.
+  replayGroups: [
+    {name: 'Replay', buttons: [
+      {label: 'Space', name: 'Pause / play', key: ' ', code: 'Space'},
+      {label: '\u2212', name: 'Slower', key: '-', code: 'Minus'},
+      {label: '+', name: 'Faster', key: '+', code: 'Equal'},
+      {label: '\u2190', name: 'A second back', key: 'ArrowLeft'},
+      {label: '\u2192', name: 'A second on', key: 'ArrowRight'},
+      {label: 'Home', name: 'Start', key: 'Home'},
+      {label: 'End', name: 'End', key: 'End'},
+      {label: 'Esc', name: 'Back to the drawing', key: 'Escape'},
+    ]},
+  ],
+
+  shownGroups: function() {
+    return Quorlith.replay && Quorlith.replay.active ? CommandBar.replayGroups : CommandBar.groups;
+  },
+
   // The page's own actions, as its toolbar does them.
   actions: {
     type: function() { CommandBar.toggleTyping(); },
@@ -136,7 +156,7 @@ var CommandBar = {
     bar.setAttribute('aria-label', 'Quorlith\'s keys and commands');
     var tabs = bar.appendChild(CommandBar.make('div', 'tabs'));
     tabs.setAttribute('role', 'tablist');
-    CommandBar.groups.forEach(function(group, index) {
+    CommandBar.shownGroups().forEach(function(group, index) {
       var tab = tabs.appendChild(CommandBar.make('button', 'tab', group.name));
       tab.type = 'button';
       tab.setAttribute('role', 'tab');
