@@ -345,14 +345,14 @@ struct Affine {
 
 #if defined(QUORLITH_AVX2_PLANES)
 
-// For processors with 32-byte vectors and neither AVX-512 nor GFNI. The mirror is done as in
-// Narrow, on lanes of two groups, but for its 4x4 block exchange, which trades nibbles between
-// a lane's two halves: a store builds its lanes in the order that exchange would leave them,
-// and a put splits them into pixels in the order it would give, by shifts and a blend of dwords
-// that cost fewer instructions than the exchange. A store mirrors half of its pixels and
-// gathers the other half's planes with the byte-mask instruction, which has no portable form
-// and runs beside the shifts. The byte moves are in-lane shuffles but for one qword
-// permutation in a store, as in Avx2Affine. Targets and inlining as for Affine.
+// For processors with 32-byte vectors and neither AVX-512 nor GFNI. A store mirrors as in
+// Narrow, on lanes of two groups, but for the mirror's 4x4 block exchange, which trades nibbles
+// between a lane's two halves: it builds its lanes in the order that exchange would leave them,
+// by shifts and a blend of dwords that cost fewer instructions than the exchange. It mirrors
+// half of its pixels and gathers the other half's planes with the byte-mask instruction, which
+// has no portable form and runs beside the shifts. A whole block's put trades bits between
+// vectors instead (see put), the tail's put mirrors. The byte moves are in-lane shuffles but
+// for one qword permutation in a store, as in Avx2Affine. Targets and inlining as for Affine.
 struct Avx2 {
   static constexpr int pixels = 128;
   static constexpr int groups = 16;
@@ -436,20 +436,48 @@ struct Avx2 {
     }
   }
 
-  // As Narrow::put, 16 plane bytes a plane. Lane L of the mirror's input holds groups (L, L + 4)
-  // of eight: plane p of group L in byte 7 - p, of group L + 4 in byte 3 - p. Each 16-byte half
-  // is shuffled out of two planes' bytes held in both halves (planes 0, 1 in one vector, 2, 3 in
-  // the other).
+  // As Narrow::put, 16 plane bytes a plane, by trading bits between two vectors rather than
+  // within one: each trade (merge) swaps a bit of the bytes' index with the choice of vector in
+  // six operations for two vectors, where the mirror's exchanges within a lane take six for
+  // one. Addresses as bits: pixel x = x0..x6 of the block, plane P = P0, P1. A plane byte holds
+  // x0..x2 inverted in its bits 0..2; vectors start as planes (0, 1) and (2, 3), each 16-byte
+  // half holding the groups of one value of x4 (the half of the 32 pixels a result vector
+  // stores). Two merges bring P1, then P0, into bits 1 and 0 of every byte, each followed by a
+  // byte interleave that moves the bit it freed, x1 then x0, into the byte's place in the half;
+  // splitting the nibbles frees x2, which a dword interleave puts in place, leaving four vectors
+  // of 32 pixels in order.
   [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
                                                  int16_t action) {
-    __m256i b0 = both_halves(planes), b1 = both_halves(planes + stride);
-    __m256i b2 = both_halves(planes + 2 * stride), b3 = both_halves(planes + 3 * stride);
-    U64x4 first = mirror_small_blocks(lanes(_mm256_unpacklo_epi64(b0, b1), _mm256_unpacklo_epi64(b2, b3)));
-    U64x4 second = mirror_small_blocks(lanes(_mm256_unpackhi_epi64(b0, b1), _mm256_unpackhi_epi64(b2, b3)));
-    put_vector<U8x32, pixels>(screen, low_pixels(first), 0, n, action);
-    put_vector<U8x32, pixels>(screen + 32, high_pixels(first), 32, n, action);
-    put_vector<U8x32, pixels>(screen + 64, low_pixels(second), 64, n, action);
-    put_vector<U8x32, pixels>(screen + 96, high_pixels(second), 96, n, action);
+    // each half h: groups 2h + (0, 1, 4, 5, 8, 9, 12, 13) of the first plane, then of the second
+    const __m256i pick = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13,  //
+                                          2, 3, 6, 7, 10, 11, 14, 15, 2, 3, 6, 7, 10, 11, 14, 15);
+    __m256i p01 = _mm256_blend_epi32(_mm256_shuffle_epi8(both_halves(planes), pick),
+                                     _mm256_shuffle_epi8(both_halves(planes + stride), pick), 0xCC);
+    __m256i p23 = _mm256_blend_epi32(_mm256_shuffle_epi8(both_halves(planes + 2 * stride), pick),
+                                     _mm256_shuffle_epi8(both_halves(planes + 3 * stride), pick), 0xCC);
+    merge<2>(p01, p23);  // bit 1: P1; p01 now holds x1 = 1, p23 x1 = 0
+    __m256i e0 = _mm256_unpacklo_epi8(p23, p01), e1 = _mm256_unpackhi_epi8(p23, p01);  // P0 = 0, 1
+    merge<1>(e0, e1);  // bit 0: P0; e0 now holds x0 = 1, e1 x0 = 0
+    // x6 = 0 and 1; a byte's high nibble x2 = 0, its low one x2 = 1
+    __m256i f0 = _mm256_unpacklo_epi8(e1, e0), f1 = _mm256_unpackhi_epi8(e1, e0);
+    const __m256i low = _mm256_set1_epi8(15);
+    __m256i f0_high = _mm256_and_si256(_mm256_srli_epi16(f0, 4), low), f0_low = _mm256_and_si256(f0, low);
+    __m256i f1_high = _mm256_and_si256(_mm256_srli_epi16(f1, 4), low), f1_low = _mm256_and_si256(f1, low);
+    put_vector<U8x32, pixels>(screen, (U8x32)_mm256_unpacklo_epi32(f0_high, f0_low), 0, n, action);
+    put_vector<U8x32, pixels>(screen + 32, (U8x32)_mm256_unpackhi_epi32(f0_high, f0_low), 32, n, action);
+    put_vector<U8x32, pixels>(screen + 64, (U8x32)_mm256_unpacklo_epi32(f1_high, f1_low), 64, n, action);
+    put_vector<U8x32, pixels>(screen + 96, (U8x32)_mm256_unpackhi_epi32(f1_high, f1_low), 96, n, action);
+  }
+
+  // Bit s - 1 of the bit index within every byte (s = 1 or 2) traded with the choice between a
+  // and b: a keeps its bits where that bit is 0 and puts b's from there in its places where it
+  // is 1; b puts a's from where it is 1 in its places where it is 0 and keeps its others.
+  template <int s>
+  [[gnu::target("avx2")]] static inline void merge(__m256i& a, __m256i& b) {
+    const __m256i m = _mm256_set1_epi8(s == 1 ? 0x55 : 0x33);
+    __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(a, s), b), m);
+    b = _mm256_xor_si256(b, t);
+    a = _mm256_xor_si256(a, _mm256_slli_epi16(t, s));
   }
 
   // The mirror's input for eight groups, from halves holding their planes 0 and 1 (q01: eight
