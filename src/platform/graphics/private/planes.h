@@ -458,15 +458,14 @@ struct Avx2 {
     merge<2>(p01, p23);  // bit 1: P1; p01 now holds x1 = 1, p23 x1 = 0
     __m256i e0 = _mm256_unpacklo_epi8(p23, p01), e1 = _mm256_unpackhi_epi8(p23, p01);  // P0 = 0, 1
     merge<1>(e0, e1);  // bit 0: P0; e0 now holds x0 = 1, e1 x0 = 0
-    // x6 = 0 and 1; a byte's high nibble x2 = 0, its low one x2 = 1
+    // x6 = 0 and 1; a byte's high nibble x2 = 0, its low one x2 = 1 (the nibbles are cleared
+    // above the pixels last, where PRESET's inversion needs no clearing of its own)
     __m256i f0 = _mm256_unpacklo_epi8(e1, e0), f1 = _mm256_unpackhi_epi8(e1, e0);
-    const __m256i low = _mm256_set1_epi8(15);
-    __m256i f0_high = _mm256_and_si256(_mm256_srli_epi16(f0, 4), low), f0_low = _mm256_and_si256(f0, low);
-    __m256i f1_high = _mm256_and_si256(_mm256_srli_epi16(f1, 4), low), f1_low = _mm256_and_si256(f1, low);
-    put_vector<U8x32, pixels>(screen, (U8x32)_mm256_unpacklo_epi32(f0_high, f0_low), 0, n, action);
-    put_vector<U8x32, pixels>(screen + 32, (U8x32)_mm256_unpackhi_epi32(f0_high, f0_low), 32, n, action);
-    put_vector<U8x32, pixels>(screen + 64, (U8x32)_mm256_unpacklo_epi32(f1_high, f1_low), 64, n, action);
-    put_vector<U8x32, pixels>(screen + 96, (U8x32)_mm256_unpackhi_epi32(f1_high, f1_low), 96, n, action);
+    __m256i f0_high = _mm256_srli_epi16(f0, 4), f1_high = _mm256_srli_epi16(f1, 4);
+    put_vector<U8x32, pixels>(screen, (U8x32)_mm256_unpacklo_epi32(f0_high, f0) & 15, 0, n, action);
+    put_vector<U8x32, pixels>(screen + 32, (U8x32)_mm256_unpackhi_epi32(f0_high, f0) & 15, 32, n, action);
+    put_vector<U8x32, pixels>(screen + 64, (U8x32)_mm256_unpacklo_epi32(f1_high, f1) & 15, 64, n, action);
+    put_vector<U8x32, pixels>(screen + 96, (U8x32)_mm256_unpackhi_epi32(f1_high, f1) & 15, 96, n, action);
   }
 
   // Bit s - 1 of the bit index within every byte (s = 1 or 2) traded with the choice between a
