@@ -219,6 +219,16 @@ constexpr std::array<uint64_t, 256> make_lanes() {
 constexpr std::array<uint64_t, 256> k_lanes = make_lanes();
 static_assert(std::endian::native == std::endian::little);
 
+// The bits set in each byte, counted when compiled: at run time std::popcount is a call into
+// the compiler's library on the baseline x86-64, which has no popcount instruction, and took
+// an eighth of a typed key's time.
+constexpr std::array<uint8_t, 256> make_bit_counts() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(std::popcount(b));
+  return t;
+}
+constexpr std::array<uint8_t, 256> k_bit_counts = make_bit_counts();
+
 }  // namespace
 
 // A raster glyph, sampled back from each screen pixel of its turned cell, so that a turned
@@ -257,6 +267,7 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
   const auto last_bits = static_cast<uint8_t>(w % 8 != 0 ? 0xFF << (8 - w % 8) : 0xFF);
   const uint64_t color = 0x0101010101010101ULL * p.color;
   const long top = std::max(0L, -oy), bottom = std::min<long>(h, k_screen_height - oy);
+  uint64_t count = 0;  // in a register: p.written would be stored again after each pixel store
   for (long j = top; j < bottom; ++j) {
     uint8_t* row = p.fb.raw_row(static_cast<int>(oy + j));
     bool changed = false;
@@ -271,18 +282,19 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
         const uint64_t painted = (px & ~m) | (color & m);
         std::memcpy(row + x, &painted, sizeof painted);
         changed |= painted != px;
-        p.written += static_cast<unsigned>(std::popcount(b));
+        count += k_bit_counts[b];
       } else {
         for (long i = 0; i < 8; ++i)
           if ((b & (0x80u >> i)) != 0 && x + i >= 0 && x + i < k_screen_width) {
             changed |= row[x + i] != p.color;
             row[x + i] = p.color;
-            ++p.written;
+            ++count;
           }
       }
     }
     if (changed) p.mark(oy + j);
   }
+  p.written += count;
 }
 
 }  // namespace glyphs
