@@ -27,17 +27,18 @@ constexpr std::array<std::string_view, 13> k_host_keys = {
     "Ctrl+Alt alone               the keyboard to the desktop and back",
 };
 
-// The program starts with the lined rectangle, so "r" at the title starts it and changes nothing:
-// every other key is a command too (or refused with the warble).
+// A new drawing starts with the lined rectangle, so "r" at the title starts it and changes
+// nothing there: every other key is a command too (or refused with the warble). A resumed drawing
+// gets the key after it is back, so the hint says what r picks rather than that it is harmless.
 constexpr std::array<std::string_view, 2> k_title_hint = {
     "A key ends the title and starts the program, which reads it as a command:",
-    "press r, which picks the lined rectangle, the tool it starts with anyway.",
+    "press r, which picks the lined rectangle, a new drawing's first tool.",
 };
 // The page ends the title on a tap too, with keys that change nothing (command_bar.js).
 constexpr std::array<std::string_view, 3> k_title_hint_with_taps = {
     "A key or a tap on a touch screen ends the title and starts the program. It",
-    "reads the key as a command: press r, which picks the lined rectangle, the",
-    "tool it starts with anyway. A tap ends it and changes nothing.",
+    "reads the key as a command: press r, which picks the lined rectangle, a",
+    "new drawing's first tool. A tap ends it and changes nothing.",
 };
 
 // A box's inside is the picture at a quarter of its brightness, its edge light grey.
