@@ -337,6 +337,19 @@ TEST_F(Figures, figures_far_off_screen_cost_no_more_than_one_filling_it) {
   EXPECT_EQ(pixels_of(15), visible(e.set(false)));
 }
 
+// A tall outline with one half wholly off the screen walks only the visible rows of the other.
+TEST_F(Figures, outline_with_one_half_off_the_screen_draws_the_other_exactly) {
+  struct Box {
+    int x1, y1, x2, y2;
+  } boxes[] = {{0, -1000, 600, 300}, {20, 200, 630, 1500}, {-40, -20000, 600, 400}, {5, 100, 300, 30000}};
+  for (const Box& b : boxes) {
+    fill_screen(0);
+    _ellipse(_GBORDER, static_cast<int16_t>(b.x1), static_cast<int16_t>(b.y1), static_cast<int16_t>(b.x2),
+             static_cast<int16_t>(b.y2));
+    EXPECT_EQ(pixels_of(15), visible(RefEllipse(b.x1, b.y1, b.x2, b.y2).set(false))) << b.y1 << " to " << b.y2;
+  }
+}
+
 // ---- arcs and pies ----------------------------------------------------------------------------
 
 // The circle in (100,100)-(200,200) has its centre at (150,150).

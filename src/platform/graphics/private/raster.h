@@ -477,7 +477,11 @@ void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& em
 template <typename Emit>
 void ellipse_outline_spans(const EllipseBox& e, Emit&& emit) {
   const OutlineRows rows(e, true);
-  const int lo = std::min(rows.k_lo, rows.j_lo), hi = std::max(rows.k_hi, rows.j_hi);
+  // k over the rows of either half on the screen (a half wholly off it has an empty range,
+  // whose ends lie anywhere: no row's ends were computed for them)
+  int lo = INT_MAX, hi = INT_MIN;
+  if (rows.k_lo <= rows.k_hi) lo = std::min(lo, rows.k_lo), hi = std::max(hi, rows.k_hi);
+  if (rows.j_lo <= rows.j_hi) lo = std::min(lo, rows.j_lo), hi = std::max(hi, rows.j_hi);
   for (int k = lo; k <= hi; ++k) {
     const int right = rows.right(k), start = rows.start(k);
     const int left = rows.mirror(right), left_end = std::min(rows.mirror(start), rows.centre_left());
