@@ -65,7 +65,7 @@ void put_rows_narrow(const planes::PutJob& j) { planes::put_rows<planes::Narrow>
   planes::store_rows<planes::Avx2>(j);
 }
 [[gnu::target("avx2"), gnu::flatten]] void put_rows_avx2(const planes::PutJob& j) {
-  planes::put_rows<planes::Avx2>(j);
+  planes::put_rows<planes::Avx2Put>(j);
 }
 [[gnu::target("avx2,gfni"), gnu::flatten]] void store_rows_avx2_affine(const planes::StoreJob& j) {
   planes::store_rows<planes::Avx2Affine>(j);

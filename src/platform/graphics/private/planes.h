@@ -542,6 +542,50 @@ struct Avx2 {
   };
 };
 
+// The avx2 kernel's put in blocks of 256 pixels: a plane's 32 bytes, two blocks of Avx2's,
+// in one vector, the planes in four vectors that the trades pair as they are (Avx2::put needs
+// six operations to pair two planes' halves across its two vectors). Its 16-byte halves hold
+// the two 128-pixel halves (x7 in the bits of Avx2::put), so one qword permutation of each of
+// four vectors brings x4 to the halves: 32 vector operations for 128 pixels where Avx2::put
+// takes 36. What is left of a row after its whole blocks goes through Avx2::put, or its tail.
+struct Avx2Put {
+  static constexpr int pixels = 256;
+  static constexpr int groups = 32;
+
+  [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                                 int16_t action) {
+    __m256i q0 = load<__m256i>(planes), q1 = load<__m256i>(planes + stride);
+    __m256i q2 = load<__m256i>(planes + 2 * stride), q3 = load<__m256i>(planes + 3 * stride);
+    Avx2::merge<2>(q0, q2);  // bit 1: P1; q0, q1 now hold x1 = 1, q2, q3 x1 = 0
+    Avx2::merge<2>(q1, q3);
+    Avx2::merge<1>(q0, q1);  // bit 0: P0; q0, q2 now hold x0 = 1, q1, q3 x0 = 0
+    Avx2::merge<1>(q2, q3);
+    // x1 into the bytes' place (x6 = 0, 1), then x0 (x5 = 0, 1)
+    __m256i d00 = _mm256_unpacklo_epi8(q3, q1), d01 = _mm256_unpackhi_epi8(q3, q1);  // x0 = 0
+    __m256i d10 = _mm256_unpacklo_epi8(q2, q0), d11 = _mm256_unpackhi_epi8(q2, q0);  // x0 = 1
+    // halves: x7 traded for x4, the top bit of the bytes' place
+    __m256i e[4] = {_mm256_unpacklo_epi8(d00, d10), _mm256_unpackhi_epi8(d00, d10),  // x6 = 0: x5 = 0, 1
+                    _mm256_unpacklo_epi8(d01, d11), _mm256_unpackhi_epi8(d01, d11)};
+    for (int i = 0; i < 4; ++i) {
+      __m256i f = _mm256_permute4x64_epi64(e[i], 0xD8), f_high = _mm256_srli_epi16(f, 4);
+      int at = 32 * i;  // x5, x6; then x7 = 0, 1
+      put_vector<U8x32, pixels>(screen + at, (U8x32)_mm256_unpacklo_epi32(f_high, f) & 15, at, n, action);
+      put_vector<U8x32, pixels>(screen + at + 128, (U8x32)_mm256_unpackhi_epi32(f_high, f) & 15, at + 128, n, action);
+    }
+  }
+
+  // The rest of a row, 128 pixels or fewer.
+  struct Tail {
+    static constexpr int pixels = 128;
+    static constexpr int groups = 16;
+    [[gnu::target("avx2")]] static inline void put(const uint8_t* planes, ptrdiff_t stride, uint8_t* screen, int n,
+                                                   int16_t action) {
+      if (n <= Avx2::Tail::pixels) return Avx2::Tail::put(planes, stride, screen, n, action);
+      Avx2::put(planes, stride, screen, n, action);
+    }
+  };
+};
+
 // ---- 128 pixels in 32-byte vectors with the GF(2) affine transform ----------------------------
 
 // For processors with AVX2 and GFNI but no AVX-512 (most of the recent ones without it): the
