@@ -1,6 +1,7 @@
 // The graphics library's figures: lines, rectangles, ellipses, arcs and pies, each rasterised
 // by private/raster.h into one plotter in the current colour, line style and fill mask.
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -64,11 +65,49 @@ void filled_ellipse(const EllipseBox& e, Plotter& p) {
   }
 }
 
-void ellipse_outline(const EllipseBox& e, Plotter& p) {
-  if (p.style == 0xFFFF) {
-    raster::ellipse_outline_spans(e, [&](int y, int x_left, int x_right) { p.solid_row(y, x_left, x_right); });
-    return;
+// A solid outline's runs of the rows on the screen, in no particular order (only a line style
+// follows the order along the outline): each run of a row of the upper half with its mirror
+// image in the lower, clipped once for both, written with the plotter's fields in locals
+// (through the plotter each run loaded them again and added to its count in memory).
+void solid_ellipse_outline(const EllipseBox& e, Plotter& p) {
+  const raster::OutlineRows rows(e, true);
+  uint8_t* const pixels = p.fb.pixels.data();
+  uint64_t* const notes = p.fb.row_changes.data();
+  const uint8_t color = p.color;
+  const uint64_t number = p.change_number;
+  uint64_t count = 0;
+  bool changed = false;
+  auto run = [&](int y, int x, int n) {
+    uint8_t* const at = pixels + static_cast<ptrdiff_t>(y) * raster::k_w + x;
+    if (raster::run_holds(at, n, color)) return;
+    raster::fill_run(at, n, color);
+    notes[y] = number;
+    changed = true;
+  };
+  // k over the rows of either half on the screen (a half wholly off it has an empty range,
+  // whose ends lie anywhere: no row's ends were computed for them)
+  int lo = INT_MAX, hi = INT_MIN;
+  if (rows.k_lo <= rows.k_hi) lo = std::min(lo, rows.k_lo), hi = std::max(hi, rows.k_hi);
+  if (rows.j_lo <= rows.j_hi) lo = std::min(lo, rows.j_lo), hi = std::max(hi, rows.j_hi);
+  for (int k = lo; k <= hi; ++k) {
+    const bool top = k >= rows.k_lo && k <= rows.k_hi, bottom = k >= rows.j_lo && k <= rows.j_hi;
+    const int right = rows.right(k), start = rows.start(k);
+    const int left = rows.mirror(right), left_end = std::min(rows.mirror(start), rows.centre_left());
+    const auto both_rows = [&](int x_left, int x_right) {
+      const int x = std::max(x_left, 0), n = std::min(x_right, raster::k_w - 1) - x + 1;
+      if (n <= 0) return;
+      if (top) run(e.y1 + k, x, n), count += static_cast<uint64_t>(n);
+      if (bottom) run(e.y2 - k, x, n), count += static_cast<uint64_t>(n);
+    };
+    both_rows(start, right);
+    if (left <= left_end) both_rows(left, left_end);
   }
+  p.written += count;
+  if (changed) p.marked = true;
+}
+
+void ellipse_outline(const EllipseBox& e, Plotter& p) {
+  if (p.style == 0xFFFF) return solid_ellipse_outline(e, p);
   int64_t position = 0;
   raster::ellipse_outline_runs(e, p.style == 0xFFFF, [&](int y, int x_first, int x_last) {
     p.styled_row(y, x_first, x_last, position);

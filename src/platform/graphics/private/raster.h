@@ -471,31 +471,6 @@ void ellipse_outline_runs(const EllipseBox& e, bool visible_rows_only, Emit&& em
   for (int j = rows.j_lo; j <= rows.j_hi; ++j) emit(e.y2 - j, rows.start(j), rows.right(j));
 }
 
-// The same runs of the rows on the screen, in no particular order: a row of the upper half with
-// its mirror image in the lower, each computed once. For solid outlines, where the order (which
-// only the line style follows) makes no difference. Each run is emit(y, x_left, x_right).
-template <typename Emit>
-void ellipse_outline_spans(const EllipseBox& e, Emit&& emit) {
-  const OutlineRows rows(e, true);
-  // k over the rows of either half on the screen (a half wholly off it has an empty range,
-  // whose ends lie anywhere: no row's ends were computed for them)
-  int lo = INT_MAX, hi = INT_MIN;
-  if (rows.k_lo <= rows.k_hi) lo = std::min(lo, rows.k_lo), hi = std::max(hi, rows.k_hi);
-  if (rows.j_lo <= rows.j_hi) lo = std::min(lo, rows.j_lo), hi = std::max(hi, rows.j_hi);
-  for (int k = lo; k <= hi; ++k) {
-    const int right = rows.right(k), start = rows.start(k);
-    const int left = rows.mirror(right), left_end = std::min(rows.mirror(start), rows.centre_left());
-    if (k >= rows.k_lo && k <= rows.k_hi) {
-      emit(e.y1 + k, start, right);
-      if (left <= left_end) emit(e.y1 + k, left, left_end);
-    }
-    if (k >= rows.j_lo && k <= rows.j_hi) {
-      emit(e.y2 - k, start, right);
-      if (left <= left_end) emit(e.y2 - k, left, left_end);
-    }
-  }
-}
-
 // ---- arcs -------------------------------------------------------------------------------------
 
 // A direction from the ellipse's centre in doubled units, y upwards (as seen on the screen).
