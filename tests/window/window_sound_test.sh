@@ -14,7 +14,9 @@ quorlith=$1
 # shellcheck source=xvfb_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_support.sh"
 
-# The start-up beep, then the title's key and two refused keys, each with its warble.
+# The start-up beep, then the title's key and two refused keys, each with its warble; the run
+# ends by itself once they have sounded (on a loaded machine a window gets there later than the
+# script's times say: a lag of its emulated time behind real time is forgiven, not made up).
 cat >"$work/script.txt" <<'EOF'
 wait 3s
 key Space
@@ -23,6 +25,7 @@ key z
 wait 1s
 key z
 wait 1s
+close
 EOF
 (cd "$work" && "$quorlith" --headless --seed 7 --script "$work/script.txt" --audio-out "$work/headless.wav" \
   >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || fail "the headless run failed"
@@ -37,9 +40,7 @@ xdotool mousemove 1020 760
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/window.raw"
 start_program window --scale 1 --seed 7 --script "$work/script.txt"
 find_window >/dev/null
-sleep 7
-kill -TERM "$program_pid"
-wait_for_exit 10 || fail "the window ended with status $?"
+wait_for_exit 45 || fail "the window ended with status $?"
 
 signs "$work/headless.wav" 44 >"$work/headless-signs.txt"
 signs "$work/window.raw" 0 >"$work/window-signs.txt"
