@@ -160,6 +160,8 @@ wait_for_exit 10 || status=$?
 xdotool mousemove 1020 760
 
 # --- Ctrl+S while typing text, the window closed right after: the file is there --------------
+# The quit request comes before the program has taken the key, as on a loaded machine: both
+# reach it while it is stopped.
 start_program typing --scale 1 --seed 7 --save-dir "$work/saves"
 window_id=$(find_window)
 xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
@@ -172,9 +174,10 @@ xdotool mousemove --window "$window_id" 200 150 click 1  # text entry from there
 sleep 0.5
 xdotool type --delay 50 abc
 sleep 0.3
+kill -STOP "$program_pid"
 xdotool key --clearmodifiers ctrl+s
-sleep 0.2
 kill -TERM "$program_pid"
+kill -CONT "$program_pid"
 status=0
 wait_for_exit 10 || status=$?
 ((status == 0)) || fail "closed while typing, the program ended with status $status"

@@ -1,5 +1,5 @@
-// Asking the window system itself where the pointer and the window are. On X this is a round
-// trip to the server; kept in a file of its own because Xlib's headers define macros that clash
+// Asking the window system itself where the pointer and the window are, and for the events it
+// has made so far. On X this is a round trip to the server; kept in a file of its own because Xlib's headers define macros that clash
 // with ordinary names.
 #include "platform/sdl/host_pointer.h"
 
@@ -45,6 +45,18 @@ std::optional<HostPointer> query_host_pointer(SDL_Window* window) {
   p.x = p.desktop_x - p.window_x;
   p.y = p.desktop_y - p.window_y;
   return p;
+}
+
+void catch_up_with_window_system(SDL_Window* window) {
+  if (window == nullptr) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  // The server answers only after it has sent every event it made before the request.
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XSync(info.info.x11.display, False);
+  }
+#endif
 }
 
 }  // namespace platform::sdl

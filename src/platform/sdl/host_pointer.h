@@ -20,4 +20,8 @@ struct HostPointer {
 // Nothing when it cannot be told (no window, or the pointer on another screen).
 std::optional<HostPointer> query_host_pointer(SDL_Window* window);
 
+// Waits until the window system has handed over every event it made for the window so far, so
+// that SDL's next look finds them (on X a round trip to the server; elsewhere nothing to do).
+void catch_up_with_window_system(SDL_Window* window);
+
 }  // namespace platform::sdl

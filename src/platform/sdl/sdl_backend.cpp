@@ -23,6 +23,7 @@
 #include "platform/present/title_hint.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/ending_signals.h"
+#include "platform/sdl/host_pointer.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/window.h"
 
@@ -95,7 +96,7 @@ class DesktopBackend final : public Backend {
 
   void sync(Machine& m) override {
     start_pacing(m);
-    if (sdl::ending_signal() != 0) close_run();
+    if (sdl::ending_signal() != 0) end_run(m);
     // Making up time after a quiet sleep: input waits until the program has reached the moment
     // it came, and the time it slept through is no lag to forgive.
     const bool making_up = m.clock.now_ns < pacing_.make_up_to_ns;
@@ -130,7 +131,7 @@ class DesktopBackend final : public Backend {
   void wait_for_input(Machine& m) override {
     start_pacing(m);
     while (m.console.bytes.empty()) {
-      if (sdl::ending_signal() != 0) close_run();
+      if (sdl::ending_signal() != 0) end_run(m);
       uint64_t real = real_ns();
       if (paced() && real > m.clock.now_ns) m.clock.now_ns = real;
       if (options_.script != nullptr) {
@@ -232,17 +233,30 @@ class DesktopBackend final : public Backend {
   }
 
   // The run is ended from outside (the window closed, an ending signal): once, however many
-  // requests come.
-  void close_run() {
+  // requests come. What the user did before the request is taken first: an ending signal comes
+  // past the window system, so its keys may still be on their way (a save asked for just before
+  // a quit request must be written), and the quit it sends is queued before any of them.
+  void end_run(Machine& m) {
     if (closed_) return;
+    take_last_input(m);
     closed_ = true;
     if (options_.closed) options_.closed();
     throw WindowClosed{};
   }
 
+  // Every event the window system has made so far but the quit requests, handled.
+  void take_last_input(Machine& m) {
+    if (!sdl::window_open(window_)) return;
+    sdl::catch_up_with_window_system(window_.window);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type != SDL_QUIT) sdl::handle_event(event, m, window_);
+    }
+  }
+
   void handle(const SDL_Event& event, Machine& m) {
     if (event.type == SDL_QUIT) {
-      close_run();
+      end_run(m);
       return;
     }
     sdl::handle_event(event, m, window_);
