@@ -68,21 +68,8 @@ shows() {
   "$png_compare" "$work/screen.png" "$expected" >/dev/null
 }
 
-# Whether the program is well into its title, as $work/start.png shows it headless: the workspace
-# drawn (the mouse was set up before it), and the title's travelling copy gone past the right
-# edge, where a key that ended the title sooner would leave a different trail. The title walks
-# the palette, so there only whether a pixel is lit counts. The rows under the title's band are
-# left out: after five quiet seconds the overlay's hint covers them.
-title_under_way() {
-  local id=$1 box=$2
-  capture_screen "$id" "$box" "$work/screen.png" || return 1
-  local area
-  for area in 640x340+0+100 7x45+633+0; do
-    convert "$work/screen.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
-    convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
-    "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
-  done
-}
+# Whether the program is well into its title (the mouse was set up before the workspace was drawn).
+title_under_way() { capture_screen "$1" "$2" "$work/screen.png" && well_into_title "$work/screen.png"; }
 
 # Waits until the window shows what the headless run showed; keeps both pictures when it never does.
 same_as_headless() {

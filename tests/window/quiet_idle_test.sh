@@ -20,11 +20,17 @@ switches() {
   cat /proc/"$program_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
 
-# drawn_at_least N SECONDS WHAT: the window drew N times or more in that time.
+# drawn_at_least N WHAT: the window draws N times or more in a second. A loaded machine may
+# starve it for a moment: a window that sleeps through what it shows never gets there, so one
+# second of five in a row is enough.
 drawn_at_least() {
-  local count
-  count=$("$probe" drawings Quorlith "$2") || fail "the probe found no window"
-  ((count >= $1)) || fail "$3: the window drew $count times in $2 s"
+  local count="" counts=()
+  for _ in 1 2 3 4 5; do
+    count=$("$probe" drawings Quorlith 1) || fail "the probe found no window"
+    ((count >= $1)) && return 0
+    counts+=("$count")
+  done
+  fail "$2: the window drew ${counts[*]} times in five seconds one after another"
 }
 
 # The same keys headless, the quit prompt at the end (it hides the cursor, which the window draws
@@ -45,6 +51,10 @@ EOF
 (cd "$work" && "$quorlith" --headless --seed 7 --script "$work/script.txt" --screenshot "$work/headless.png" \
   >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || fail "the headless run failed"
 convert "$work/headless.png" -scale 200% "png24:$work/headless-2x.png"
+# Well into the title, where the Space below ends it (a Space sooner would leave another trail).
+printf 'wait 3s\n' >"$work/start.txt"
+(cd "$work" && "$quorlith" --headless --seed 7 --script "$work/start.txt" --screenshot "$work/start.png" \
+  >"$work/program-headless-stdout.txt" 2>"$work/program-headless-stderr.txt") || fail "the headless run failed"
 
 start_display 1600x1200
 # Keep the host pointer off the window so that the program's mouse stays where the headless run has it.
@@ -52,8 +62,12 @@ xdotool mousemove 1590 1190
 start_program window --seed 7
 window_id=$(find_window)
 xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
-sleep 1
-drawn_at_least 10 1 "the title animation"
+title_under_way() {
+  import -window "$window_id" "png:$work/window.png" 2>/dev/null &&
+    convert "$work/window.png" -sample 640x480! "png24:$work/window-1x.png" && well_into_title "$work/window-1x.png"
+}
+wait_until 30 title_under_way || fail "the title never got under way"
+drawn_at_least 10 "the title animation"
 for key in space e r e; do
   sleep 0.5
   xdotool key --clearmodifiers "$key"
@@ -63,7 +77,18 @@ still() { [[ "$("$probe" drawings Quorlith 0.5)" == 0 ]]; }
 wait_until 20 still || fail "the window never stopped drawing after the title's key"
 sleep 0.5
 
-# Waiting for input: quiet for three seconds.
+# Waiting for input: quiet for three seconds, from when it has settled (a second with at most
+# ten wake-ups: on a loaded machine the last sound can take longer to play out, and while it
+# does the window looks every 10 ms; a window that keeps waking never settles).
+second_woke=""
+settled() {
+  local from
+  from=$(switches)
+  sleep 1
+  second_woke=$(($(switches) - from))
+  ((second_woke <= 10))
+}
+wait_until 20 settled || fail "an idle window never settled: it woke $second_woke times in its last second"
 before=$(switches)
 sleep 3
 after=$(switches)
@@ -95,7 +120,6 @@ awk -v k="$key_ms" -v m="$move_ms" 'BEGIN { exit !(k < 50 && m < 50) }' ||
 # Palette cycling runs on while the program waits for the key that stops it.
 sleep 1
 xdotool key --clearmodifiers F5
-sleep 0.5
-drawn_at_least 10 1 "palette cycling"
+drawn_at_least 10 "palette cycling"
 xdotool key --clearmodifiers space
 echo "quiet idle: $woke wake-ups in 3 s; median answer: key $key_ms ms, move $move_ms ms"

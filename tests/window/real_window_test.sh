@@ -30,20 +30,8 @@ headless() {
   ((status == 0)) || fail "the headless run ended with status $status"
 }
 
-# Whether the program is well into its title, as $work/start.png shows it headless: the workspace
-# drawn, and the title's travelling copy gone past the right edge, where a key that ended the
-# title sooner would leave a different trail. The title walks the palette, so only whether a
-# pixel is lit counts. The rows under the title's band are left out: after five quiet seconds the
-# overlay's hint covers them (the hint's own test is below).
-title_under_way() {
-  capture "$1" "$work/window.png" || return 1
-  local area
-  for area in 640x340+0+100 7x45+633+0; do
-    convert "$work/window.png" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
-    convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
-    "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
-  done
-}
+# Whether the program is well into its title (the hint's own test is below).
+title_under_way() { capture "$1" "$work/window.png" && well_into_title "$work/window.png"; }
 
 shows_headless() {
   capture "$1" "$work/window.png" && "$png_compare" "$work/window.png" "$work/headless.png" >/dev/null

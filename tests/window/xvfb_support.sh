@@ -102,3 +102,19 @@ start_openbox() {
   done
   fail "openbox did not start"
 }
+
+# well_into_title PICTURE: whether a 640x480 picture of the window's screen shows the program
+# well into its title, as $work/start.png shows it headless (after `wait 3s`): the workspace
+# drawn, and the title's travelling copy gone past the right edge, where a key that ended the
+# title sooner would leave a different trail (a loaded machine gets there later than the
+# seconds say). The title walks the palette, so only whether a pixel is lit counts. The rows
+# under the title's band are left out: after five quiet seconds the overlay's hint covers them.
+# Needs $png_compare.
+well_into_title() {
+  local area
+  for area in 640x340+0+100 7x45+633+0; do
+    convert "$1" -crop "$area" +repage -fill white +opaque black "png24:$work/got-area.png"
+    convert "$work/start.png" -crop "$area" +repage -fill white +opaque black "png24:$work/want-area.png"
+    "$png_compare" "$work/got-area.png" "$work/want-area.png" >/dev/null || return 1
+  done
+}
