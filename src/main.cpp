@@ -282,6 +282,14 @@ Options parse_options(int argc, char** argv) {
   }
   if (!o.replay.empty() && !o.script.empty()) throw UsageError{"--replay and --script exclude each other"};
   if (!o.replay.empty() && (!o.open.empty() || o.resume)) throw UsageError{"--replay takes no --open or --resume"};
+  // Outputs a run of this kind never writes are refused, so that none is missed in silence.
+  const bool run_outputs = !o.video.empty() || !o.audio_log.empty() || !o.audio_out.empty() || !o.messages.empty();
+  if (!o.replay.empty() && run_outputs) {
+    throw UsageError{"--replay writes only --screenshot and --state (no --video, --audio-log, --audio-out, --messages)"};
+  }
+  if (!o.timelapse_from.empty() && (run_outputs || !o.screenshot.empty() || !o.state.empty())) {
+    throw UsageError{"--timelapse writes only its GIF (no --screenshot, --state, --video, --audio-log, --audio-out, --messages)"};
+  }
   if (!o.replay_at.empty() && (o.replay.empty() || !o.headless)) throw UsageError{"--replay-at needs --replay and --headless"};
   if (o.headless && o.script.empty() && o.replay.empty() && !o.help && !o.version) {
     throw UsageError{"--headless needs --script FILE"};

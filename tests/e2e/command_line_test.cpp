@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,6 +113,49 @@ TEST(CommandLine, a_file_named_alone_opens_as_with_open) {
     ASSERT_TRUE(alone.screenshot);
     EXPECT_EQ(alone.screenshot->indices, by_option.screenshot->indices);
     EXPECT_EQ(alone.screenshot->palette, by_option.screenshot->palette);
+  }
+}
+
+// --replay and --timelapse write their own outputs only: an output of a scripted run asked of
+// them is a usage error, never a run that ends with status 0 and the file missing.
+TEST(CommandLine, outputs_a_replay_or_a_timelapse_never_writes_are_refused) {
+  RunResult saving = run_script(after_title() + "key Ctrl+S\nwait idle\n", {"--save-dir", "."});
+  ASSERT_EQ(saving.status, 0) << saving.err;
+  std::string saved;
+  for (const auto& e : std::filesystem::directory_iterator(*saving.dir)) {
+    if (e.path().filename().string().starts_with("quorlith-")) saved = e.path().filename().string();
+  }
+  ASSERT_FALSE(saved.empty()) << saving.out;
+  std::ofstream(*saving.dir / "s.txt") << after_title();
+
+  const std::string replay = "quorlith: --replay writes only --screenshot and --state (no --video, --audio-log, "
+                             "--audio-out, --messages)";
+  const std::string timelapse = "quorlith: --timelapse writes only its GIF (no --screenshot, --state, --video, "
+                                "--audio-log, --audio-out, --messages)";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> unwritten;  // the output refused, then one nothing else writes
+    std::string err_first;
+  };
+  const Case cases[] = {
+      {{"--replay", saved, "--headless", "--screenshot", "r.png", "--video", "v.gif"}, {"v.gif", "r.png"}, replay},
+      {{"--replay", saved, "--headless", "--screenshot", "r.png", "--audio-out", "a.wav"}, {"a.wav", "r.png"}, replay},
+      {{"--replay", saved, "--headless", "--screenshot", "r.png", "--audio-log", "a.txt"}, {"a.txt", "r.png"}, replay},
+      {{"--replay", saved, "--messages", "m.txt"}, {"m.txt"}, replay},
+      {{"--timelapse", "s.txt", "t.gif", "--screenshot", "t.png"}, {"t.png", "t.gif"}, timelapse},
+      {{"--timelapse", "s.txt", "t.gif", "--state", "t.json"}, {"t.json", "t.gif"}, timelapse},
+      {{"--timelapse", saved, "t.gif", "--video", "v.gif"}, {"v.gif", "t.gif"}, timelapse},
+      {{"--timelapse", saved, "t.gif", "--audio-out", "a.wav"}, {"a.wav", "t.gif"}, timelapse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + c.unwritten[0]);
+    RunResult r = run_binary_in(saving.dir, c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::vector<std::string> err = lines_of(r.err);
+    ASSERT_EQ(err.size(), 2u) << r.err;
+    EXPECT_EQ(err[0], c.err_first);
+    EXPECT_EQ(err[1], k_try);
+    for (const std::string& name : c.unwritten) EXPECT_FALSE(r.exists(name)) << name;
   }
 }
 
