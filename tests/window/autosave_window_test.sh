@@ -20,6 +20,9 @@ fail_label=openbox
 
 # The drawing area (frame included) of a screenshot, as its colours.
 area() { convert "$1" -crop 527x396+106+45 +repage rgb:- | md5sum | cut -d' ' -f1; }
+# The drawing area's inside, what a save and the autosave keep, as its colours.
+inside() { convert "$1" -crop 525x394+107+46 +repage rgb:- | md5sum | cut -d' ' -f1; }
+kept_inside() { convert "$kept/autosave.png" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # --- a display of our own with openbox --------------------------------------------------------
 start_display 1024x768
@@ -34,6 +37,9 @@ fresh=$(area "$work/fresh.png")
 
 run=0
 window_id=""
+# Whether the window's title says MESSAGE (a message shows there for four seconds).
+title_says() { [[ "$(xdotool getwindowname "$window_id" 2>/dev/null)" == *"$1"* ]]; }
+
 # start TAG ARGS...: the program in a window, focused, its title over (ended by r, tool 1 already).
 start() {
   local tag=$1
@@ -48,15 +54,35 @@ start() {
   sleep 0.5
 }
 
-# shot TAG: a Ctrl+F5 screenshot of the run; prints its path.
+# shot TAG: a Ctrl+F5 screenshot of the run; prints its path. A new file's name is taken empty
+# first and the written file put in its place: only one with something in it is whole.
 shot() {
   local dir="$work/caps-$1" before
-  before=$(find "$dir" -name 'quorlith-*.png' | wc -l)
+  whole() { find "$dir" -name 'quorlith-*.png' -size +0; }
+  before=$(whole | wc -l)
   xdotool key --clearmodifiers ctrl+F5
-  more() { (($(find "$dir" -name 'quorlith-*.png' | wc -l) > before)); }
+  more() { (($(whole | wc -l) > before)); }
   wait_until 10 more || fail "Ctrl+F5 wrote no screenshot"
-  sleep 0.2
-  find "$dir" -name 'quorlith-*.png' -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2
+  find "$dir" -name 'quorlith-*.png' -size +0 -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2
+}
+
+# shows TAG AREA: whether a new screenshot of the run has that drawing area. What a host key asks
+# of the program (an undo, the resume at the title's end) comes at its next safe point, and a
+# screenshot is taken at once: a screenshot taken too soon is taken again.
+shows() { [[ "$(area "$(shot "$1")")" == "$2" ]]; }
+
+# settled TAG: prints the path of a screenshot of the run once the drawing area stands still (two
+# screenshots in a row the same): the key that takes a screenshot may come before the program
+# has drawn what the mouse did just before it.
+settled() {
+  local last now
+  last=$(shot "$1")
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    now=$(shot "$1")
+    [[ "$(area "$now")" == "$(area "$last")" ]] && { echo "$now"; return 0; }
+    last=$now
+  done
+  fail "the drawing area never stood still"
 }
 
 draw() {
@@ -97,17 +123,24 @@ for how in wm-close kill alt-f4 term; do
   start "draw-$how" "${args[@]}"
   draw 300 200 420 320
   sleep 3
-  drawn=$(area "$(shot "draw-$how")")
+  drawn_shot=$(settled "draw-$how")
+  drawn=$(area "$drawn_shot")
   [[ "$drawn" != "$fresh" ]] || fail "the drawing did not change the drawing area"
+  # A kill leaves only what is on disk: the autosave there, about a second after the drawing
+  # (later on a loaded machine), before the kill. The other endings write it themselves.
+  if [[ $how == kill ]]; then
+    drawn_inside=$(inside "$drawn_shot")
+    kept_drawing() { [[ "$(kept_inside)" == "$drawn_inside" ]]; }
+    wait_until 30 kept_drawing || fail "the autosave never held the drawing"
+  fi
   end "$how"
   [[ -s "$kept/autosave.png" ]] || fail "after $how no autosave was kept"
 
   start "back-$how"
   resumed "back-$how" || fail "the start after $how did not resume"
-  [[ "$(area "$(shot "back-$how")")" == "$drawn" ]] || fail "after $how the drawing is not back"
+  wait_until 10 shows "back-$how" "$drawn" || fail "after $how the drawing is not back"
   xdotool key --clearmodifiers ctrl+z
-  sleep 0.5
-  [[ "$(area "$(shot "back-$how")")" == "$fresh" ]] || fail "after $how, Ctrl+Z did not give the fresh start"
+  wait_until 10 shows "back-$how" "$fresh" || fail "after $how, Ctrl+Z did not give the fresh start"
   end term
 done
 
@@ -115,15 +148,15 @@ done
 rm -rf "$kept"
 start quit
 draw 200 100 300 180
-drawn=$(area "$(shot quit)")
+drawn=$(area "$(settled quit)")
 end quit
 start after-quit
 ! resumed after-quit || fail "the start after the quit prompt's Y resumed"
-[[ "$(area "$(shot after-quit)")" == "$fresh" ]] || fail "the start after the quit prompt's Y is not fresh"
+wait_until 10 shows after-quit "$fresh" || fail "the start after the quit prompt's Y is not fresh"
 end term
 start resume --resume
 resumed resume || fail "--resume did not resume"
-[[ "$(area "$(shot resume)")" == "$drawn" ]] || fail "--resume did not bring the drawing back"
+wait_until 10 shows resume "$drawn" || fail "--resume did not bring the drawing back"
 end quit
 
 # --- every Alt+F-key reaches the program; Alt+F4 does not close the window ------------------
@@ -160,7 +193,8 @@ xdotool key --clearmodifiers alt+Tab
 sleep 1
 active || fail "Alt+Tab reached the window manager while the keyboard was taken"
 xdotool key --clearmodifiers ctrl+alt
-sleep 0.5
+# The program gives the keyboard back when it takes the key, and then says so.
+wait_until 10 title_says "The keyboard is the desktop's again" || fail "Ctrl+Alt did not give the keyboard back"
 xdotool key --clearmodifiers alt+Tab
 moved_on() { ! active; }
 wait_until 5 moved_on || fail "after Ctrl+Alt, Alt+Tab did not reach the window manager"
