@@ -57,11 +57,13 @@ start_program() {
 # Finds the program's mapped window; prints its id. A search again and again: one xdotool search
 # ends at the first window that goes away under it, as windows do while the program sets up its own.
 # The title may name a message after the program's name (under a window manager the window has
-# the focus at once, and says that it takes the keyboard).
+# the focus at once, and says that it takes the keyboard). Only the window of the program started
+# last counts: a loaded X server may still show the window of one that has just ended.
 find_window() {
-  local id=""
+  local id="" by_pid=()
+  [[ -n "$program_pid" ]] && by_pid=(--pid "$program_pid")
   found() {
-    id=$(xdotool search --onlyvisible --name '^Quorlith( - |$)' 2>/dev/null | head -n 1) || true
+    id=$(xdotool search --onlyvisible "${by_pid[@]}" --name '^Quorlith( - |$)' 2>/dev/null | head -n 1) || true
     [[ -n "$id" ]]
   }
   wait_until 20 found || fail "no window titled Quorlith appeared"
