@@ -650,6 +650,7 @@ int main(int argc, char** argv) {
     launch.scale = o.scale;
     launch.scaling = o.scaling;
     launch.fullscreen = o.fullscreen;
+    launch.no_display = o.no_display;
     return run_replay(launch);
   }
 

@@ -86,7 +86,8 @@ int run_replay(const ReplayLaunch& launch) {
     window.scaling = launch.scaling;
     window.fullscreen = launch.fullscreen;
     window.name = std::filesystem::path(launch.file).filename().string();
-    if (!platform::play_replay_window(replay, window)) {
+    if (launch.no_display) std::fputs("quorlith: no display: --no-display was given\n", stderr);
+    if (launch.no_display || !platform::play_replay_window(replay, window)) {
       std::fprintf(stderr, "quorlith: no display to replay in (try --headless with --screenshot)\n");
       return 1;
     }

@@ -17,6 +17,7 @@ struct ReplayLaunch {
   int scale = 0;
   platform::sdl::Scaling scaling = platform::sdl::Scaling::automatic;
   bool fullscreen = false;
+  bool no_display = false;  // --no-display: the window never opens
 };
 
 // Parses --replay-at's list: times in seconds ("12", "12.5", "12.5s"), or "end", comma-separated.

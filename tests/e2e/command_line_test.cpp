@@ -116,16 +116,42 @@ TEST(CommandLine, a_file_named_alone_opens_as_with_open) {
   }
 }
 
+// A run that saved a drawing (its making too) into its working directory; `name` is the file's.
+struct SavedDrawing {
+  RunResult run;
+  std::string name;
+};
+
+SavedDrawing saved_drawing() {
+  SavedDrawing s{run_script(after_title() + "key Ctrl+S\nwait idle\n", {"--save-dir", "."}), ""};
+  EXPECT_EQ(s.run.status, 0) << s.run.err;
+  for (const auto& e : std::filesystem::directory_iterator(*s.run.dir)) {
+    if (e.path().filename().string().starts_with("quorlith-")) s.name = e.path().filename().string();
+  }
+  EXPECT_FALSE(s.name.empty()) << s.run.out;
+  return s;
+}
+
+// --no-display holds for the replay's window as for the program's.
+TEST(CommandLine, a_replay_with_no_display_opens_no_window) {
+  const SavedDrawing drawing = saved_drawing();
+  ASSERT_FALSE(drawing.name.empty());
+  Process process;
+  process.stop_after_s = 60;  // a window that opened all the same would wait for its user
+  RunResult r = run_binary_in(drawing.run.dir, {"--replay", drawing.name, "--no-display"}, process);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> err = {"quorlith: no display: --no-display was given",
+                                        "quorlith: no display to replay in (try --headless with --screenshot)"};
+  EXPECT_EQ(lines_of(r.err), err);
+}
+
 // --replay and --timelapse write their own outputs only: an output of a scripted run asked of
 // them is a usage error, never a run that ends with status 0 and the file missing.
 TEST(CommandLine, outputs_a_replay_or_a_timelapse_never_writes_are_refused) {
-  RunResult saving = run_script(after_title() + "key Ctrl+S\nwait idle\n", {"--save-dir", "."});
-  ASSERT_EQ(saving.status, 0) << saving.err;
-  std::string saved;
-  for (const auto& e : std::filesystem::directory_iterator(*saving.dir)) {
-    if (e.path().filename().string().starts_with("quorlith-")) saved = e.path().filename().string();
-  }
-  ASSERT_FALSE(saved.empty()) << saving.out;
+  const SavedDrawing drawing = saved_drawing();
+  ASSERT_FALSE(drawing.name.empty());
+  const RunResult& saving = drawing.run;
+  const std::string& saved = drawing.name;
   std::ofstream(*saving.dir / "s.txt") << after_title();
 
   const std::string replay = "quorlith: --replay writes only --screenshot and --state (no --video, --audio-log, "
