@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/private/bit_counts.h"
 #include "platform/graphics/private/library.h"
 
 namespace platform {
@@ -150,14 +151,9 @@ AngleRange angle_range(const EllipseBox& e, int x3, int y3, int x4, int y4) {
   return {raster::ray_of(e, x3, y3), raster::ray_of(e, x4, y4)};
 }
 
-// The bits set in a line style's first `n` bits (n <= 16), from bit 15 down. By shifts and
-// adds: the baseline x86-64 has no popcount instruction, and the library's call costs more.
+// The bits set in a line style's first `n` bits (n <= 16), from bit 15 down.
 int style_bits(uint16_t style, int n) {
-  uint32_t v = n == 0 ? 0 : static_cast<uint32_t>(style) >> (16 - n);
-  v = v - ((v >> 1) & 0x5555);
-  v = (v & 0x3333) + ((v >> 2) & 0x3333);
-  v = (v + (v >> 4)) & 0x0F0F;
-  return static_cast<int>((v + (v >> 8)) & 0x1F);
+  return n == 0 ? 0 : gfx::bits_set(static_cast<uint16_t>(style >> (16 - n)));
 }
 
 // The pixels the line style lets through of steps first..last, bit 15 of the style being the

@@ -19,6 +19,7 @@
 #include "platform/graphics/fon_reader.h"
 #include "platform/graphics/fon_select.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/private/bit_counts.h"
 #include "platform/graphics/private/glyph_rows.h"
 #include "platform/machine/machine.h"
 
@@ -219,16 +220,6 @@ constexpr std::array<uint64_t, 256> make_lanes() {
 constexpr std::array<uint64_t, 256> k_lanes = make_lanes();
 static_assert(std::endian::native == std::endian::little);
 
-// The bits set in each byte, counted when compiled: at run time std::popcount is a call into
-// the compiler's library on the baseline x86-64, which has no popcount instruction, and took
-// an eighth of a typed key's time.
-constexpr std::array<uint8_t, 256> make_bit_counts() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(std::popcount(b));
-  return t;
-}
-constexpr std::array<uint8_t, 256> k_bit_counts = make_bit_counts();
-
 }  // namespace
 
 // A raster glyph, sampled back from each screen pixel of its turned cell, so that a turned
@@ -282,7 +273,7 @@ void draw_upright(Plotter& p, const FontFace& f, const FontGlyph& g, long ox, lo
         const uint64_t painted = (px & ~m) | (color & m);
         std::memcpy(row + x, &painted, sizeof painted);
         changed |= painted != px;
-        count += k_bit_counts[b];
+        count += gfx::k_bit_counts[b];
       } else {
         for (long i = 0; i < 8; ++i)
           if ((b & (0x80u >> i)) != 0 && x + i >= 0 && x + i < k_screen_width) {
