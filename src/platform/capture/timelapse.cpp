@@ -455,8 +455,8 @@ TimelapseOutcome render_making_timelapse(Making making, const ReplaySettings& se
     ReplaySettings forward = settings;
     // Played forward once: no moment to go back to is worth keeping.
     forward.moment_interval_ns = UINT64_MAX / 2;
-    uint64_t end = 0, next_progress = 0;
-    for (const MakingRun& r : making.runs) end += r.end_ns;
+    const uint64_t end = making.length_ns();
+    uint64_t next_progress = 0;
     // The film looks from inside the replay as it plays, each run to its end in turn, rather than
     // standing it still every few milliseconds for a look from here.
     forward.watch = [&](const Machine& m, uint64_t t) {

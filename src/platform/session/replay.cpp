@@ -90,7 +90,8 @@ enum class Where { sync, look };
 // ---- the engine -------------------------------------------------------------------------------
 
 struct Replay::Engine final : Backend, HostServices {
-  Engine(const Making& making, ReplaySettings settings) : making_(making), settings_(std::move(settings)) {
+  Engine(const Making& making, const std::vector<uint64_t>& run_starts, ReplaySettings settings)
+      : making_(making), run_starts_(run_starts), settings_(std::move(settings)) {
     interval_ns_ = settings_.moment_interval_ns;
   }
 
@@ -104,6 +105,7 @@ struct Replay::Engine final : Backend, HostServices {
 
   // ---- the strand's (the caller's while it stands) ----
   const Making& making_;
+  const std::vector<uint64_t>& run_starts_;  // the Replay's: where each run begins in the making's time
   ReplaySettings settings_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Session> session_;
@@ -113,21 +115,13 @@ struct Replay::Engine final : Backend, HostServices {
   std::map<std::pair<size_t, uint64_t>, Moment> moments_;
   size_t moment_bytes_ = 0;
   uint64_t interval_ns_ = 0;
-  uint64_t run_start_ns_ = 0;  // of run_, for the watcher
   // Last, so that it goes first: a body left as it stands may still use the rest.
   Strand strand_{[this] {
     run_ = target_run_;
-    run_start_ns_ = run_start_ns();
     play_run();
   }};
 
   const MakingRun& current() const { return making_.runs[run_]; }
-  // Where the run it plays begins in the making's time.
-  uint64_t run_start_ns() const {
-    uint64_t start = 0;
-    for (size_t i = 0; i < run_; ++i) start += making_.runs[i].end_ns;
-    return start;
-  }
 
   // Plays run_ from its power-on (or its latest moment before the target) until the strand
   // leaves it; it never returns.
@@ -237,7 +231,7 @@ struct Replay::Engine final : Backend, HostServices {
 
   // Stands while the target is reached; plays on when the next one lies ahead in this run.
   void check(Machine& m, Where where) {
-    if (settings_.watch) settings_.watch(m, run_start_ns_ + m.clock.now_ns);
+    if (settings_.watch) settings_.watch(m, run_starts_[run_] + m.clock.now_ns);
     while (reached(m, where)) stand(m);
   }
 
@@ -365,7 +359,7 @@ Replay::Replay(Making making, ReplaySettings settings) : making_(std::move(makin
     start += r.end_ns;
   }
   length_ns_ = making_.length_ns();
-  engine_ = std::make_unique<Engine>(making_, std::move(settings));
+  engine_ = std::make_unique<Engine>(making_, run_starts_, std::move(settings));
   seek(0);
 }
 
